@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace Platform {
+
+// The system's alert return codes.
+enum AlertReturn {
+    NSAlertFirstButtonReturn = 1000,
+    NSAlertSecondButtonReturn = 1001,
+    NSAlertThirdButtonReturn = 1002,
+    NSAlertDefaultReturn = 1,
+    NSAlertAlternateReturn = 0,
+    NSAlertOtherReturn = -1,
+};
+
+// What an alert shows, as a test responder sees it.
+struct AlertRequest {
+    enum class Style { Warning, Informational, Critical };
+    QString messageText;     // the title line
+    QString informativeText; // the message below it
+    QStringList buttons;     // in order; the first is the default
+    Style style = Style::Warning;
+    bool asSheet = false;
+};
+
+// A modal alert. runModal returns NSAlertFirstButtonReturn + the index of the button pressed
+// ("OK" alone when no button was added). With a responder set (tests), the responder answers
+// instead of a window.
+class Alert {
+public:
+    using Responder = std::function<int(const AlertRequest&)>;
+    static void setResponder(Responder responder);
+    static void clearResponder();
+
+    void setMessageText(const QString& text) { m_request.messageText = text; }
+    void setInformativeText(const QString& text) { m_request.informativeText = text; }
+    void addButtonWithTitle(const QString& title) { m_request.buttons << title; }
+    void setAlertStyle(AlertRequest::Style style) { m_request.style = style; }
+    const AlertRequest& request() const { return m_request; }
+
+    int runModal();
+    // A window-modal alert on the parent; the completion gets the return code.
+    void beginSheetModalForWindow(QWidget* parent, std::function<void(int)> completion);
+
+private:
+    AlertRequest m_request;
+};
+
+} // namespace Platform

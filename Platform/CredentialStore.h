@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace Platform {
+
+// The secure credential store: secrets by service and account.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    // nullopt when there is no secret for the account (or the store cannot be read).
+    virtual std::optional<QString> password(const QString& service, const QString& account) = 0;
+    virtual bool setPassword(const QString& service, const QString& account, const QString& password) = 0;
+    virtual bool removePassword(const QString& service, const QString& account) = 0;
+
+    // The store the system uses; an in-memory store until one is installed.
+    static CredentialStore& shared();
+    static void setShared(std::unique_ptr<CredentialStore> store);
+};
+
+// Secrets kept in memory for the life of the process.
+class MemoryCredentialStore : public CredentialStore {
+public:
+    std::optional<QString> password(const QString& service, const QString& account) override;
+    bool setPassword(const QString& service, const QString& account, const QString& password) override;
+    bool removePassword(const QString& service, const QString& account) override;
+
+private:
+    QHash<QString, QString> m_secrets;
+};
+
+} // namespace Platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/PlistValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace Platform {
+
+// Reading and writing property lists (XML and binary) on libplist. Parsing always runs under a
+// thread-local C numeric locale, so reals read the same whatever the user's language.
+class PropertyList {
+public:
+    enum class Format { Xml, Binary };
+
+    // Upper size of a property-list file that is read whole.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+    // The value the bytes describe (XML or binary, detected by content); nullopt when none.
+    static std::optional<PlistValue> read(const QByteArray& bytes);
+    // The same for a file; nullopt when it is missing, larger than maxBytes or not a property list.
+    static std::optional<PlistValue> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
+
+    static QByteArray write(const PlistValue& value, Format format = Format::Xml);
+    // Writes to a temporary file and renames it over the path; false when that fails.
+    static bool writeFile(const QString& path, const PlistValue& value, Format format = Format::Xml);
+};
+
+} // namespace Platform

@@ -1,0 +1,2 @@
+set(FERN_PRODUCT_NAME "Sample")
+set(FERN_PRODUCT_CODE "SMP01")

@@ -1,0 +1,72 @@
+# Common flags for every target of the tree, and helpers that declare libraries and tests.
+
+add_library(fern_common_cfg INTERFACE)
+target_compile_features(fern_common_cfg INTERFACE cxx_std_20)
+target_compile_options(fern_common_cfg INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    -fno-strict-aliasing -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+target_compile_definitions(fern_common_cfg INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH)
+if(FERN_SANITIZE)
+    target_compile_options(fern_common_cfg INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(fern_common_cfg INTERFACE -fsanitize=address,undefined)
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # _FORTIFY_SOURCE needs optimisation; keep it quiet in Debug.
+    target_compile_options(fern_common_cfg INTERFACE -U_FORTIFY_SOURCE)
+endif()
+
+# fern_add_library(NAME SHARED|STATIC DIRS dir... [EXCLUDE file...])
+# Sources are every .cpp/.h/.ui of the named folders (not recursive).
+function(fern_add_library name kind)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ex}")
+    endforeach()
+    add_library(${name} ${kind} ${sources})
+    target_link_libraries(${name} PRIVATE fern_common_cfg)
+    set_target_properties(${name} PROPERTIES
+        INSTALL_RPATH "$ORIGIN"
+        BUILD_RPATH "$ORIGIN"
+        AUTOUIC_SEARCH_PATHS "${ARG_DIRS}")
+    if(kind STREQUAL "SHARED")
+        set_property(GLOBAL APPEND PROPERTY FERN_BUNDLE_LIBRARIES ${name})
+    endif()
+endfunction()
+
+# fern_product_resource(TARGET): the target's output file is copied into every product bundle's
+# Contents/Resources (stand-in libraries, helper programs).
+function(fern_product_resource target)
+    set_property(GLOBAL APPEND PROPERTY FERN_PRODUCT_RESOURCE_TARGETS ${target})
+endfunction()
+
+# fern_add_test(NAME DIR dir LIBS lib...): one test executable for every *Test.cpp of a folder.
+function(fern_add_test name)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE fern_common_cfg fern_test_support ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${ARG_DIR})
+    target_compile_definitions(${name} PRIVATE
+        FERN_TEST_FIXTURES="${ARG_DIR}/fixtures"
+        FERN_SAMPLE_BUNDLE="${FERN_SAMPLE_BUNDLE}"
+        FERN_LAUNCHER_BUNDLE="${FERN_LAUNCHER_BUNDLE}"
+        FERN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(${name} fern_bundles)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 120
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT 120
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
