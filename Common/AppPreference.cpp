@@ -1,5 +1,124 @@
 #include "Common/AppPreference.h"
 
+#include "Common/AppUtil.h"
+#include "Common/ControlUtil.h"
+#include "Common/FavoriteFile.h"
+#include "Common/PreferenceKeys.h"
+#include "Platform/Bundle.h"
+#include "Platform/CocoaFormat.h"
+#include "Platform/CredentialStore.h"
+#include "Platform/Exception.h"
+#include "Platform/Folders.h"
+#include "Platform/Log.h"
+#include "Platform/SystemInfo.h"
+#include "Platform/UserDefaults.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace PreferenceKeys;
+using Platform::PlistArray;
+using Platform::PlistDict;
+using Platform::PlistValue;
+
+namespace {
+
+const QString kMakerFolder = u"VOSKELAR"_s;
+const QString kKindFavorite = u"favorite"_s;
+const QString kKindProfile = u"profile"_s;
+const QString kKindSpotColor = u"SpotColor"_s;
+const QString kKindSpotColorDataUser = u"SpotColorDataUser"_s;
+const QString kProfileExtension = u".cps"_s;
+const QString kOptionWindowTitleFormat = u"VK FernHarbour for %@"_s;
+const QString kPathFileName = u"path.txt"_s;
+const QString kScriptFileName = u"Script.txt"_s;
+
+bool isNewFolderLayout()
+{
+    return Platform::SystemInfo::shared().systemVersion() >= AppPreference::kSystemVersion10_7;
+}
+
+// The path up to and including its last component named exactly "Library"; unchanged without one.
+QString cutAfterLibrary(const QString& path)
+{
+    QStringList parts = path.split(u'/');
+    const qsizetype last = parts.lastIndexOf(u"Library"_s);
+    if (last < 0)
+        return path;
+    parts.resize(last + 1);
+    return parts.join(u'/');
+}
+
+// Entries of the folder that are visible, non-hidden files accepted by the name test.
+template <typename NameTest>
+QStringList visibleFilesOf(const QString& folder, NameTest accepts)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::Unsorted)) {
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
+        if (!name.startsWith(u'.') && accepts(name) && info.exists() && !info.isDir() && !isFileInVisible(path))
+            paths << path;
+    }
+    return paths;
+}
+
+QIcon smallIcon(const QIcon& icon)
+{
+    return QIcon(icon.pixmap(16, 16));
+}
+
+// The lines of a profile's text with their line ends (CR LF, LF or CR) removed.
+QStringList profileLines(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(u"\r\n"_s, u"\n"_s);
+    normalized.replace(u'\r', u'\n');
+    QStringList lines = normalized.split(u'\n');
+    if (normalized.endsWith(u'\n'))
+        lines.removeLast();
+    return lines;
+}
+
+void insertProfileLine(PlistDict& dictionary, const QString& line)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    const qsizetype equals = line.indexOf(u'=', start);
+    if (equals <= start)
+        return;
+    dictionary.insert(line.mid(start, equals - start), line.mid(equals + 1));
+}
+
+QSet<QString> storedAccounts(const PlistValue& stored)
+{
+    QSet<QString> accounts;
+    for (const PlistValue& element : stored.toArray()) {
+        if (const auto info = DestinationInfo::destinationInfoWithDictionary(element))
+            accounts.insert(AppPreference::credentialAccount(*info));
+    }
+    return accounts;
+}
+
+[[noreturn]] void failAppletHandOver()
+{
+    throw Platform::Exception(BSLocalizedString(kStrError), BSLocalizedString(kMsgFailToSaveApplet));
+}
+
+} // namespace
+
 AppPreference& AppPreference::sharedInstance()
 {
     static AppPreference instance;
@@ -15,3 +134,404 @@ Platform::StringEncoding AppPreference::stringEncodingForServer() const
 #endif
 }
 
+PlistValue AppPreference::_infomationsForAppType(const QString& appName, const QString& key) const
+{
+    const Platform::Bundle& bundle = BSPrincipalBundle();
+    const QString name = appName.isNull() ? bundle.infoValue(kCFBundleName).toString() : appName;
+    const auto miscellaneous = DictionaryNamed(kMiscellaneousResource, &bundle);
+    const PlistValue* entry = miscellaneous && !name.isEmpty() ? miscellaneous->find(name) : nullptr;
+    if (!entry || !entry->isDict()) {
+        Platform::Log::line(u"##### fail to retrieve infomations dictionary"_s);
+        return {};
+    }
+    return entry->toDict().value(key);
+}
+
+QString AppPreference::_productFolderNameWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kProductFolderName).toString();
+}
+
+QString AppPreference::_subFolderNameWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kSubFolderName).toString();
+}
+
+QString AppPreference::ppdFileNameWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kPpdFileName).toString();
+}
+
+QString AppPreference::panesTreeFileNameWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kPanesTreeFileName).toString();
+}
+
+QString AppPreference::convertTableFileNameWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kConvertTableFileName).toString();
+}
+
+QStringList AppPreference::supportedIotTypesWithAppName(const QString& appName) const
+{
+    QStringList codes;
+    const PlistValue stored = _infomationsForAppType(appName, kSupportedIotTypes);
+    for (const PlistValue& code : stored.toArray())
+        codes << code.toString();
+    return codes;
+}
+
+QString AppPreference::nbpTypeWithAppName(const QString& appName) const
+{
+    return _infomationsForAppType(appName, kNbpType).toString();
+}
+
+QString AppPreference::optionWindowTitleWithAppName(const QString& appName) const
+{
+    const PlistValue suffix = _infomationsForAppType(appName, kOptionWindowTitleSuffix);
+    if (!suffix.isString())
+        return QString();
+    return Platform::cocoaFormat(kOptionWindowTitleFormat, suffix.toString());
+}
+
+bool AppPreference::isJapanesePreferred() const
+{
+    static const bool japanese = [] {
+        const QStringList localizations = BSPrincipalBundle().preferredLocalizations();
+        return !localizations.isEmpty()
+            && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
+    }();
+    return japanese;
+}
+
+QIcon AppPreference::clasicIcon() const
+{
+    const QString path = BSPrincipalBundle().pathForResource(u"Classic"_s, u"png"_s);
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QString AppPreference::credentialAccount(const DestinationInfo& info)
+{
+    return info.httpDestinationName() + u'@' + info.nbpZone();
+}
+
+std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
+{
+    const PlistValue stored = Platform::UserDefaults::standardUserDefaults().objectForKey(key);
+    if (!stored.isArray())
+        return std::nullopt;
+    QList<DestinationInfo> list;
+    Platform::CredentialStore& store = Platform::CredentialStore::shared();
+    for (const PlistValue& element : stored.toArray()) {
+        auto info = DestinationInfo::destinationInfoWithDictionary(element);
+        if (!info)
+            continue;
+        if (!info->toDictionary().contains(DestinationKeys::kPassword)) {
+            if (const auto secret = store.password(kCredentialService, credentialAccount(*info)))
+                info->setPassword(*secret);
+        }
+        list << *info;
+    }
+    return list;
+}
+
+void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key)
+{
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    Platform::CredentialStore& store = Platform::CredentialStore::shared();
+    QSet<QString> leaving = storedAccounts(defaults.objectForKey(key));
+    PlistArray stored;
+    for (const DestinationInfo& info : list) {
+        const QString account = credentialAccount(info);
+        leaving.remove(account);
+        const QString password = info.password();
+        if (password.isEmpty())
+            store.removePassword(kCredentialService, account);
+        else if (!store.setPassword(kCredentialService, account, password))
+            Platform::Log::line(u"##### fail to keep the password of \"%1\""_s.arg(account));
+        PlistDict dictionary = info.toDictionary();
+        dictionary.remove(DestinationKeys::kPassword);
+        stored.push_back(dictionary);
+    }
+    for (const QString& account : std::as_const(leaving))
+        store.removePassword(kCredentialService, account);
+    defaults.setObject(stored, key);
+    if (!defaults.synchronize())
+        Platform::Log::line(u"##### fail to synchronize userDefaults"_s);
+}
+
+QStringList AppPreference::_subFolderPathArray(const QString& kind, bool create) const
+{
+    const bool newLayout = isNewFolderLayout();
+    QString base;
+    QString subFolder;
+    if (kind == kKindFavorite) {
+        base = newLayout ? cutAfterLibrary(Platform::Folders::userLibrary()) : Platform::Folders::userLibrary();
+        subFolder = u"Preferences"_s;
+    } else {
+        base = Platform::Folders::localLibrary();
+        subFolder = newLayout ? u"Preferences"_s : u"Printers"_s;
+    }
+    const QString product = _productFolderNameWithAppName(QString());
+    const QString application = _subFolderNameWithAppName(QString());
+    if (base.isEmpty() || product.isEmpty() || application.isEmpty())
+        return {};
+    const QString path = QStringList{base, subFolder, kMakerFolder, product, application, kind}.join(u'/');
+    if (create && !QFileInfo::exists(path))
+        _createDirectoryRecursively(path);
+    return {path};
+}
+
+// Each missing level is made with exactly 0775, whatever the file-creation mask; levels that
+// exist keep their permissions, and failures leave the rest to the next level.
+void AppPreference::_createDirectoryRecursively(const QString& path)
+{
+    const QStringList parts = path.split(u'/');
+    QString prefix;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        prefix += (i ? u"/"_s : QString()) + parts[i];
+        if (prefix.isEmpty() || QFileInfo(prefix).isDir())
+            continue;
+        const QByteArray native = QFile::encodeName(prefix);
+        if (::mkdir(native.constData(), 0775) == 0)
+            ::chmod(native.constData(), 0775);
+    }
+}
+
+QStringList AppPreference::favoriteFolderPathArray(bool create) const
+{
+    return _subFolderPathArray(kKindFavorite, create);
+}
+
+QStringList AppPreference::profileFolderPathArray(bool create) const
+{
+    return _subFolderPathArray(kKindProfile, create);
+}
+
+QStringList AppPreference::spotColorFolderPathArray(bool create) const
+{
+    return _subFolderPathArray(kKindSpotColor, create);
+}
+
+QStringList AppPreference::spotColorDataUserFolderPathArray(bool create) const
+{
+    return _subFolderPathArray(kKindSpotColorDataUser, create);
+}
+
+QString AppPreference::_firstFolder(const QStringList& folders) const
+{
+    return folders.isEmpty() ? QDir::homePath() : folders.first();
+}
+
+QString AppPreference::firstProfileFolder(bool create) const
+{
+    return _firstFolder(profileFolderPathArray(create));
+}
+
+QString AppPreference::firstSpotColorFolder(bool create) const
+{
+    return _firstFolder(spotColorFolderPathArray(create));
+}
+
+QString AppPreference::firstSpotColorDataUserFolder(bool create) const
+{
+    return _firstFolder(spotColorDataUserFolderPathArray(create));
+}
+
+QStringList AppPreference::_pathArrayForOneProfileFolder(const QString& folder)
+{
+    return visibleFilesOf(folder, [](const QString& name) { return name.endsWith(kProfileExtension); });
+}
+
+QStringList AppPreference::_pathArrayForOneFavoriteFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable()) {
+        Platform::Log::line(u"##### Fail to list \"%1\" (%2)"_s.arg(
+            folder, info.exists() ? u"not a readable folder"_s : u"no such folder"_s));
+        return {};
+    }
+    return visibleFilesOf(folder, [](const QString& name) { return FavoriteFile::hasExtension(name); });
+}
+
+QStringList AppPreference::arrayForFavoritePath() const
+{
+    QStringList paths;
+    for (const QString& folder : favoriteFolderPathArray(true))
+        paths << _pathArrayForOneFavoriteFolder(folder);
+    return paths;
+}
+
+void AppPreference::_fillProfilePopup(QComboBox* popup)
+{
+    popup->addItem(BSLocalizedString(kStrNone), QString(u""_s));
+    const QStringList folders = profileFolderPathArray(true);
+    // Building this popup is what creates the spot-colour folders.
+    spotColorFolderPathArray(true);
+    spotColorDataUserFolderPathArray(true);
+    const QFileIconProvider icons;
+    for (const QString& folder : folders) {
+        const QStringList files = _pathArrayForOneProfileFolder(folder);
+        if (!files.isEmpty() && popup->count() > 0)
+            popup->insertSeparator(popup->count());
+        for (const QString& path : files) {
+            const QFileInfo info(path);
+            if (info.isReadable())
+                popup->addItem(smallIcon(icons.icon(info)), info.completeBaseName(), path);
+        }
+    }
+}
+
+void AppPreference::buildProfilePopup(QComboBox* popup, const QString& selectTitle)
+{
+    popup->clear();
+    try {
+        _fillProfilePopup(popup);
+    } catch (const std::exception& e) {
+        Platform::Log::line(u"##### fail to build the profile popup (%1)"_s.arg(QString::fromUtf8(e.what())));
+    }
+    const int titled = selectTitle.isEmpty() ? -1 : popup->findText(selectTitle, Qt::MatchExactly);
+    popup->setCurrentIndex(titled >= 0 ? titled : 0);
+}
+
+void AppPreference::_fillFavoritePopup(QComboBox* popup)
+{
+    const QFileIconProvider icons;
+    popup->addItem(smallIcon(icons.icon(QAbstractFileIconProvider::File)), BSLocalizedString(kStrDefaultFavorite),
+                   QString(u""_s));
+    for (const QString& folder : favoriteFolderPathArray(true)) {
+        const QStringList files = _pathArrayForOneFavoriteFolder(folder);
+        if (!files.isEmpty())
+            popup->insertSeparator(popup->count());
+        for (const QString& path : files)
+            popup->addItem(smallIcon(icons.icon(QFileInfo(path))), FavoriteFile::nameWithPath(path), path);
+    }
+}
+
+void AppPreference::buildFavoritePopup(QComboBox* popup)
+{
+    popup->clear();
+    try {
+        _fillFavoritePopup(popup);
+    } catch (const std::exception& e) {
+        Platform::Log::line(u"##### fail to build the favorite popup (%1)"_s.arg(QString::fromUtf8(e.what())));
+    }
+    popup->setCurrentIndex(0);
+}
+
+int AppPreference::buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoInScript)
+{
+    try {
+        const QString remembered = popup->currentText();
+        popup->clear();
+        if (!infoInScript) {
+            selectWithTitle(popup, remembered, 0);
+            return 0;
+        }
+        popup->addItem(infoInScript->popupName(), QVariant::fromValue(*infoInScript));
+        setDestinationInfo(*infoInScript);
+        selectWithTitle(popup, infoInScript->popupName(), 0);
+        return 0;
+    } catch (const std::exception& e) {
+        Platform::Log::line(u"##### fail to build the destination popup (%1)"_s.arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}
+
+std::optional<QString> AppPreference::saveFavoriteOnFavoriteDirectory(const QString& name, const QString& comment,
+                                                                      const std::optional<PlistDict>& content)
+{
+    if (name.isNull() || !content)
+        return std::nullopt;
+    const QStringList folders = favoriteFolderPathArray(true);
+    const QString path = folders.isEmpty() ? QString() : FavoriteFile::pathWithName(name, folders.first());
+    if (path.isEmpty()) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (not a file name)"_s.arg(name));
+        return std::nullopt;
+    }
+    FavoriteFile favorite;
+    favorite.setOptions(*content);
+    favorite.setComment(comment);
+    if (!favorite.writeToFile(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(const QString& path) const
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    if (!QFileInfo::exists(path))
+        throw Platform::Exception(u"File not found"_s, Platform::cocoaFormat(u"%@ not found"_s, path));
+    QFile file(path);
+    std::optional<QString> text;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else if (file.size() > kMaxProfileBytes) {
+        error = u"larger than %1 bytes"_s.arg(kMaxProfileBytes);
+    } else {
+        const QByteArray bytes = file.readAll();
+        text = Platform::TextCodec::decode(bytes, stringEncodingForServer());
+        if (!text) {
+            error = u"not valid in the server encoding"_s;
+            text = Platform::TextCodec::decode(bytes, Platform::StringEncoding::DOSLatin1);
+        }
+    }
+    if (!text) {
+        Platform::Log::line(Platform::cocoaFormat(u"##### fail to read \"%@\" (encoding=%d, error=%@)"_s,
+                                                  QFileInfo(path).fileName(), int(stringEncodingForServer()), error));
+        return std::nullopt;
+    }
+    PlistDict dictionary;
+    for (const QString& line : profileLines(*text))
+        insertProfileLine(dictionary, line);
+    return dictionary;
+}
+
+bool AppPreference::_writeHandOverFile(const QString& path, const QString& text) const
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        Platform::Log::line(u"##### \"%1\" isn't writable"_s.arg(path));
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    Platform::Log::line(u"##### fail to update \"%1\""_s.arg(path));
+    Platform::Log::line(u"###Error: %1"_s.arg(file.errorString()));
+    return false;
+}
+
+// The template program turns the two files into an applet; both are UTF-8 and live in the
+// private temporary folder, so no other user can swap them before it reads them.
+void AppPreference::makeDroplet(const QString& appletPath, const QString& script)
+{
+    const QString templatePath = BSPrincipalBundle().pathForResource(kAppletTemplateName, kAppletTemplateType);
+    if (templatePath.isEmpty())
+        return;
+    const auto templateBundle = Platform::Bundle::bundleWithPath(templatePath);
+    const auto privateFolder = Platform::Folders::privateTemporaryFolder();
+    const QString folder = privateFolder ? *privateFolder : templatePath + u"/Contents/Resources"_s;
+    const QString pathFile = folder + u'/' + kPathFileName;
+    const QString scriptFile = folder + u'/' + kScriptFileName;
+    const bool pathWritten = _writeHandOverFile(pathFile, appletPath);
+    if (!_writeHandOverFile(scriptFile, script)) {
+        Platform::Log::line(u"##### fail to save applet \"%1\""_s.arg(appletPath));
+        failAppletHandOver();
+    }
+    if (!pathWritten) {
+        Platform::Log::line(u"##### fail to save applet \"%1\""_s.arg(appletPath));
+        failAppletHandOver();
+    }
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(pathFile, kAppletPath);
+    defaults.setObject(scriptFile, kAppletScript);
+    if (!defaults.synchronize()) {
+        Platform::Log::line(u"##### fail to synchronize userDefaults"_s);
+        failAppletHandOver();
+    }
+    const QString executable = templateBundle ? templateBundle->executablePath() : QString();
+    if (executable.isEmpty() || !QProcess::startDetached(executable, {}))
+        Platform::Log::line(u"##### fail to launch \"%1\""_s.arg(templatePath));
+}

@@ -30,7 +30,8 @@ struct AlertRequest {
 
 // A modal alert. runModal returns NSAlertFirstButtonReturn + the index of the button pressed
 // ("OK" alone when no button was added). With a responder set (tests), the responder answers
-// instead of a window.
+// instead of a window: runModal asks it inside a modal session, a sheet calls the completion with
+// its answer before beginSheetModalForWindow returns.
 class Alert {
 public:
     using Responder = std::function<int(const AlertRequest&)>;
@@ -48,6 +49,8 @@ public:
     void beginSheetModalForWindow(QWidget* parent, std::function<void(int)> completion);
 
 private:
+    // The request as shown: "OK" when no button was added.
+    AlertRequest shownRequest(bool asSheet) const;
     AlertRequest m_request;
 };
 

@@ -16,6 +16,8 @@ class Bundle {
 public:
     // The bundle that holds the running executable (<exe dir>/../..), unless a test set one.
     static Bundle& mainBundle();
+    // Replaces the main bundle in place, so references to it stay valid (tests; not while other
+    // threads use the main bundle).
     static void setMainBundlePath(const QString& bundlePath);
 
     // A bundle at the path, or nullopt when it has no Contents folder.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Platform {
@@ -18,6 +19,7 @@ public:
 
     // The store the system uses; an in-memory store until one is installed.
     static CredentialStore& shared();
+    // Installs a store (nullptr: a fresh in-memory store).
     static void setShared(std::unique_ptr<CredentialStore> store);
 };
 
@@ -29,6 +31,7 @@ public:
     bool removePassword(const QString& service, const QString& account) override;
 
 private:
+    std::mutex m_mutex;
     QHash<QString, QString> m_secrets;
 };
 

@@ -39,11 +39,14 @@ public:
     void postNotificationName(const QString& name, const void* object = nullptr, const PlistDict& userInfo = {});
 
     NotificationCenter() = default;
+    // Observers that outlive the center forget it; none of their handlers runs afterwards.
+    ~NotificationCenter();
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
 private:
     struct Registration;
+    void removeRegistrations(const std::function<bool(const Registration&)>& which);
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Registration>> m_registrations;
 };
@@ -59,12 +62,14 @@ public:
 
 private:
     friend class NotificationCenter;
+    void forgetCenter(NotificationCenter* center);
     std::vector<NotificationCenter*> m_centers;
     std::mutex m_mutex;
 };
 
 // Posting when the main run loop is idle. Requests with the same name that are waiting are
-// coalesced into the first one. Posting waits while a modal session runs.
+// coalesced into the first one. Posting waits while a modal session runs. Requests may come from
+// any thread; the notifications are posted to the default center on the main thread.
 class NotificationQueue {
 public:
     static NotificationQueue& defaultQueue();
@@ -75,6 +80,7 @@ public:
 private:
     NotificationQueue() = default;
     void postPending();
+    mutable std::mutex m_mutex;
     std::vector<Notification> m_pending;
     bool m_scheduled = false;
 };

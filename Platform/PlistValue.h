@@ -27,6 +27,8 @@ public:
     PlistValue() = default;
     PlistValue(bool value);
     PlistValue(int value);
+    PlistValue(unsigned value);
+    PlistValue(long value); // qsizetype and other long counts, which would otherwise be ambiguous
     PlistValue(qint64 value);
     PlistValue(double value);
     PlistValue(const QString& value);

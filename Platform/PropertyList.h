@@ -22,6 +22,8 @@ public:
     // The same for a file; nullopt when it is missing, larger than maxBytes or not a property list.
     static std::optional<PlistValue> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
 
+    // The value's bytes; empty when it has no property-list form (nil, a date beyond what the
+    // format holds). Nil values inside containers are left out.
     static QByteArray write(const PlistValue& value, Format format = Format::Xml);
     // Writes to a temporary file and renames it over the path; false when that fails.
     static bool writeFile(const QString& path, const PlistValue& value, Format format = Format::Xml);

@@ -30,6 +30,9 @@ public:
     // The first UI language of the system ("en", "ja", "zh-Hans", ...).
     QString uiLanguage() const;
 
+    // The client version text of a kernel release ("6.1.0-18-amd64" -> "6.1.0", "6.1" -> "6.1.0").
+    static QString clientVersionTextFromRelease(const QString& release);
+
     void setSystemVersion(int value);
     void setAppKitVersion(double value);
     void setClientVersionText(const QString& value);

@@ -17,6 +17,7 @@ enum class StringEncoding {
     WindowsLatin1,// code page 1252
     ISOLatin1,
     UTF16,
+    JapaneseEUC,  // "EUC-JP"
 };
 
 // Conversions between text and bytes in an encoding.

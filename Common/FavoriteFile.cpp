@@ -1,0 +1,291 @@
+#include "Common/FavoriteFile.h"
+
+#include "Common/AppPreference.h"
+#include "Platform/Log.h"
+#include "Platform/SystemInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+using Platform::StringEncoding;
+using Platform::TextCodec;
+
+namespace {
+
+const QString kExtension = u"pfj"_s;
+const QString kCommentKey = u"Comment"_s;
+
+// Token sizes of the reader, in bytes: a token holds at most this many bytes.
+constexpr qsizetype kHeaderTokenBytes = 33;
+constexpr qsizetype kCommentTokenBytes = FavoriteFile::kMaxCommentBytes + 1;
+constexpr qsizetype kKeyTokenBytes = FavoriteFile::kMaxKeyBytes + 1;
+constexpr qsizetype kValueTokenBytes = FavoriteFile::kMaxValueBytes + 1;
+constexpr qsizetype kSeparatorTokenBytes = 2;
+
+struct Token {
+    std::optional<QString> text; // nullopt: no bytes, or bytes that do not decode
+    bool isEof = false;
+};
+
+// Reads up to the delimiter (consumed) or the end of the file, but no more than maxBytes bytes;
+// the byte after a full token is left for the next read.
+Token getToken(QFile& file, char delimiter, qsizetype maxBytes, StringEncoding encoding)
+{
+    Token token;
+    QByteArray bytes;
+    char c = 0;
+    while (bytes.size() < maxBytes) {
+        if (!file.getChar(&c)) {
+            token.isEof = true;
+            break;
+        }
+        if (c == delimiter)
+            break;
+        bytes.append(c);
+    }
+    if (!bytes.isEmpty())
+        token.text = TextCodec::decode(bytes, encoding);
+    return token;
+}
+
+bool isSingleDigit(const QString& text)
+{
+    return text.size() == 1 && text.front().isDigit() && text.front().unicode() < 128;
+}
+
+bool holdsLineBreakOrTab(const QString& text)
+{
+    return text.contains(u'\t') || text.contains(u'\n') || text.contains(u'\r');
+}
+
+QString optionText(const Platform::PlistValue& value)
+{
+    return value.isNumber() ? QString::number(value.toInt64()) : value.toString();
+}
+
+std::optional<QByteArray> encodeWithin(const QString& text, StringEncoding encoding, qsizetype maxBytes)
+{
+    auto bytes = TextCodec::encode(text, encoding);
+    if (!bytes || bytes->size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+struct Header {
+    int version = -1;
+    int iotType = 0;
+    int code = -1;
+    StringEncoding encoding = StringEncoding::ShiftJIS;
+};
+
+// Lines 1 to 3: the version (one digit, at most the format's), the device type (which must be
+// the one favorites carry) and, from version 2 on, the language code.
+std::optional<Header> readHeader(QFile& file)
+{
+    Header header;
+    const Token version = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+    if (!version.text || version.isEof || !isSingleDigit(*version.text))
+        return std::nullopt;
+    header.version = version.text->toInt();
+    if (header.version > FavoriteFile::kFormatVersion)
+        return std::nullopt;
+    const Token device = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+    if (!device.text || device.isEof)
+        return std::nullopt;
+    if (device.text->size() <= 2 && device.text->front().isDigit())
+        header.iotType = Platform::PlistValue(*device.text).toInt();
+    if (header.iotType != AppPreference::destinationIotType())
+        return std::nullopt;
+    if (header.version > 1) {
+        const Token code = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+        if (!code.text || code.isEof || !isSingleDigit(*code.text))
+            return std::nullopt;
+        header.code = code.text->toInt();
+        header.encoding = FavoriteFile::encodingForLanguageCode(header.code);
+    }
+    return header;
+}
+
+// The comment line, when the file has one; the position is restored when it has none.
+std::optional<QString> readComment(QFile& file, StringEncoding encoding)
+{
+    const qint64 start = file.pos();
+    const Token key = getToken(file, '=', kHeaderTokenBytes, StringEncoding::ASCII);
+    if (!key.text || key.isEof)
+        return std::nullopt;
+    if (*key.text != kCommentKey) {
+        file.seek(start);
+        return QString();
+    }
+    return getToken(file, '\n', kCommentTokenBytes, encoding).text.value_or(QString());
+}
+
+Platform::PlistDict readOptions(QFile& file, StringEncoding encoding)
+{
+    Platform::PlistDict options;
+    for (;;) {
+        const Token key = getToken(file, '=', kKeyTokenBytes, encoding);
+        if (!key.text || key.isEof)
+            break;
+        const Token value = getToken(file, '\t', kValueTokenBytes, encoding);
+        options.insert(*key.text, value.text.value_or(QString()));
+        if (value.isEof || getToken(file, '\t', kSeparatorTokenBytes, encoding).isEof)
+            break;
+    }
+    return options;
+}
+
+} // namespace
+
+FavoriteFile FavoriteFile::favoriteFileWithContentsOfFile(const QString& path)
+{
+    FavoriteFile favorite;
+    favorite.initWithContentsOfFile(path);
+    return favorite;
+}
+
+bool FavoriteFile::initWithContentsOfFile(const QString& path)
+{
+    *this = FavoriteFile();
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const auto header = readHeader(file);
+    if (!header)
+        return false;
+    const auto comment = readComment(file, header->encoding);
+    if (!comment)
+        return false;
+    Platform::PlistDict options = readOptions(file, header->encoding);
+    if (options.isEmpty())
+        return false;
+    _version = header->version;
+    _iotType = header->iotType;
+    _encoding = header->code;
+    _comment = *comment;
+    _options = std::move(options);
+    return true;
+}
+
+void FavoriteFile::setComment(const QString& comment)
+{
+    if (!comment.isNull())
+        _comment = comment;
+}
+
+std::optional<QByteArray> FavoriteFile::_encodedBody(StringEncoding encoding) const
+{
+    QByteArray body = QByteArray::number(kFormatVersion) + '\n' + QByteArray::number(AppPreference::destinationIotType())
+        + '\n' + QByteArray::number(languageCodeForLocal()) + '\n';
+    if (holdsLineBreakOrTab(_comment))
+        return std::nullopt;
+    const auto comment = encodeWithin(_comment, encoding, kMaxCommentBytes);
+    if (!comment)
+        return std::nullopt;
+    body += "Comment=" + *comment + '\n';
+    for (const auto& [key, value] : _options.value_or(Platform::PlistDict())) {
+        const QString text = optionText(value);
+        if (key.isEmpty() || key.contains(u'=') || holdsLineBreakOrTab(key) || holdsLineBreakOrTab(text))
+            return std::nullopt;
+        const auto keyBytes = encodeWithin(key, encoding, kMaxKeyBytes);
+        const auto valueBytes = encodeWithin(text, encoding, kMaxValueBytes);
+        if (!keyBytes || !valueBytes)
+            return std::nullopt;
+        body += *keyBytes + '=' + *valueBytes + "\t\t";
+    }
+    return body;
+}
+
+bool FavoriteFile::writeToFile(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const auto body = _encodedBody(stringEncodingForLocal());
+    if (!body) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (text the file cannot hold)"_s.arg(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (%2)"_s.arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool FavoriteFile::hasExtension(const QString& text)
+{
+    return text.endsWith(u'.' + kExtension);
+}
+
+QString FavoriteFile::stringByAppendingExtension(const QString& name)
+{
+    return name + u'.' + kExtension;
+}
+
+QString FavoriteFile::nameWithPath(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+bool FavoriteFile::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && name != u"."_s && name != u".."_s;
+}
+
+QString FavoriteFile::pathWithName(const QString& name, const QString& folder)
+{
+    if (name.isNull() || folder.isNull() || !isPlainFileName(name))
+        return QString();
+    return folder + u'/' + stringByAppendingExtension(name);
+}
+
+QString FavoriteFile::nameAppendingClassic(const QString& name)
+{
+    return name + u" (Classic)"_s;
+}
+
+StringEncoding FavoriteFile::stringEncodingForLocal()
+{
+    switch (Platform::SystemInfo::shared().applicationTextEncoding()) {
+    case StringEncoding::ShiftJIS:
+        return StringEncoding::ShiftJIS;
+    case StringEncoding::GB_18030_2000:
+        return StringEncoding::GB_18030_2000;
+    default:
+        return StringEncoding::WindowsLatin1;
+    }
+}
+
+int FavoriteFile::languageCodeForLocal()
+{
+    switch (stringEncodingForLocal()) {
+    case StringEncoding::ShiftJIS:
+        return 0;
+    case StringEncoding::GB_18030_2000:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+StringEncoding FavoriteFile::encodingForLanguageCode(int code)
+{
+    switch (code) {
+    case 2:
+        return StringEncoding::JapaneseEUC;
+    case 3:
+        return StringEncoding::WindowsLatin1;
+    case 4:
+        return StringEncoding::GB_18030_2000;
+    default:
+        return StringEncoding::ShiftJIS;
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The stored names that the foundation reads: user-defaults keys, Info.plist keys, resource
+// names and keys, and string-table keys. Kept in one place so that the exact names are reviewable.
+#include <QString>
+
+namespace PreferenceKeys {
+
+using namespace Qt::StringLiterals;
+
+// User defaults.
+inline const QString kDestinationsHttp = u"destinations_http"_s;
+inline const QString kDestinationsPap = u"destinations_pap"_s;
+inline const QString kAppletPath = u"Applet path"_s;
+inline const QString kAppletScript = u"Applet script"_s;
+
+// The credential store's service for destination passwords; accounts are "<paramName>@<nbpZone>".
+inline const QString kCredentialService = u"FernHarbour"_s;
+
+// Info.plist.
+inline const QString kCFBundleName = u"CFBundleName"_s;
+inline const QString kCFBundleShortVersionString = u"CFBundleShortVersionString"_s;
+inline const QString kCFBundleVersion = u"CFBundleVersion"_s;
+inline const QString kQZBuildVersion = u"QZBuildVersion"_s;
+inline const QString kQZPOD = u"QZPOD"_s;
+inline const QString kQZAboutImage = u"QZAboutImage"_s;
+inline const QString kNSHumanReadableCopyright = u"NSHumanReadableCopyright"_s;
+
+// The "miscellaneous" resource and the keys of an application's entry.
+inline const QString kMiscellaneousResource = u"miscellaneous"_s;
+inline const QString kProductFolderName = u"productFolderName"_s;
+inline const QString kSubFolderName = u"subFolderName"_s;
+inline const QString kOptionWindowTitleSuffix = u"optionWindowTitleSuffix"_s;
+inline const QString kNbpType = u"nbpType"_s;
+inline const QString kSupportedIotTypes = u"supportedIotTypes"_s;
+inline const QString kPpdFileName = u"ppdFileName"_s;
+inline const QString kPanesTreeFileName = u"panesTreeFileName"_s;
+inline const QString kConvertTableFileName = u"convertTableFileName"_s;
+
+// The applet template application among the bundle's resources.
+inline const QString kAppletTemplateName = u"NUVRA_AppletForge"_s;
+inline const QString kAppletTemplateType = u"app"_s;
+
+// File-type resources.
+inline const QString kFileTypeResourcePrefix = u"FileType_"_s;
+inline const QString kFileTypeInfo = u"FileTypeInfo"_s;
+inline const QString kFileType = u"FileType"_s;
+inline const QString kFileTypeString = u"FileTypeString"_s;
+
+// String-table keys.
+inline const QString kStrNone = u"none"_s;
+inline const QString kStrDefaultFavorite = u"DefaultFavorite"_s;
+inline const QString kStrCurrentSetting = u"CurrentSetting"_s;
+inline const QString kStrError = u"Error"_s;
+inline const QString kStrUnknown = u"Unknown"_s;
+inline const QString kStrPleaseWait = u"Please wait..."_s;
+inline const QString kMsgFailToSaveApplet = u"msgFailToSaveApplet"_s;
+inline const QString kMsgFailToSaveFavorite = u"msgFailToSaveFavorite"_s;
+inline const QString kStrInvalidFavoriteName = u"Invalid favorite name"_s;
+inline const QString kStrInvalidFavoriteName2 = u"Invalid favorite name2"_s;
+inline const QString kStrInvalidFavoriteComment = u"Invalid favorite comment"_s;
+inline const QString kCharacterSetInvalidCharsForFavorite = u"characterSet_InvalidCharsForFavorite"_s;
+
+// Global user-defaults domain: the password scrambler's key, shared by every application.
+inline const QString kScramblerKey = u"QZScramblerKey"_s;
+
+// String-table key of the exception alert's text.
+inline const QString kMsgExceptionFormat = u"Exception: %@"_s;
+
+} // namespace PreferenceKeys
+
+// Keys of a destination's dictionary (its stored form in user defaults).
+namespace DestinationKeys {
+
+using namespace Qt::StringLiterals;
+
+inline const QString kNbpZone = u"nbpZone"_s;
+inline const QString kNbpType = u"nbpType"_s;
+inline const QString kNbpObject = u"nbpObject"_s;
+inline const QString kIotType = u"iotType"_s;
+inline const QString kIotSubType = u"iotSubType"_s;
+inline const QString kParamName = u"paramName"_s;
+inline const QString kIsUseProxy = u"isUseProxy"_s;
+inline const QString kProxyHost = u"proxyHost"_s;
+inline const QString kProxyPort = u"proxyPort"_s;
+inline const QString kIsUseAuthentication = u"isUseAuthentication"_s;
+inline const QString kUserName = u"userName"_s;
+inline const QString kPassword = u"password"_s;
+inline const QString kHostName = u"hostName"_s;
+
+} // namespace DestinationKeys

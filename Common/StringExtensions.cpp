@@ -1,0 +1,156 @@
+#include "Common/StringExtensions.h"
+
+#include "Platform/PropertyList.h"
+#include "Platform/SystemInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char16_t kYenSign = u'\u00A5';
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// The bytes of one run of "%XX" escapes starting at pos, moving pos past it; nullopt when an
+// escape of the run is malformed.
+std::optional<QByteArray> takePercentRun(const QString& text, qsizetype& pos)
+{
+    QByteArray bytes;
+    while (pos < text.size() && text[pos] == u'%') {
+        if (pos + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexDigitValue(text[pos + 1]);
+        const int low = hexDigitValue(text[pos + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.append(char(high * 16 + low));
+        pos += 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString escape(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == u'"')
+            result += u"\\\""_s;
+        else if (c == u'\\' || c == kYenSign)
+            result += u"\\\\"_s;
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString urlEncodedString(const QString& text, Platform::StringEncoding encoding)
+{
+    QByteArray bytes = Platform::TextCodec::encode(text, encoding)
+                           .value_or(Platform::TextCodec::encodeLossy(text, encoding));
+    if (bytes.isEmpty() && !text.isEmpty())
+        bytes = text.toUtf8();
+    // QByteArray's default set left unencoded is exactly the unreserved set of URIs.
+    return QString::fromLatin1(bytes.toPercentEncoding());
+}
+
+QString urlDecodedString(const QString& text, Platform::StringEncoding encoding)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != u'%') {
+            result += text[pos++];
+            continue;
+        }
+        const std::optional<QByteArray> bytes = takePercentRun(text, pos);
+        if (!bytes)
+            return text;
+        const std::optional<QString> decoded = Platform::TextCodec::decode(*bytes, encoding);
+        if (!decoded)
+            return text;
+        result += *decoded;
+    }
+    return result;
+}
+
+std::optional<Platform::PlistValue> restoreFromXMLString(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    // Text never holds a binary property list; only the XML form is read.
+    if (bytes.startsWith("bplist"))
+        return std::nullopt;
+    return Platform::PropertyList::read(bytes);
+}
+
+bool boolValueIfString(const Platform::PlistValue& value)
+{
+    if (value.isString())
+        return value.toString().compare(u"True"_s, Qt::CaseInsensitive) == 0;
+    return value.toBool();
+}
+
+qsizetype lengthByBytes(const QString& text)
+{
+    return Platform::TextCodec::lengthByBytes(text, Platform::SystemInfo::shared().defaultCStringEncoding());
+}
+
+QString toAllowedForWindows(const QString& text, const QString& replacement)
+{
+    static const QString kNotAllowed = u"\\/:;,*?\"<>|"_s;
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (kNotAllowed.contains(c))
+            result += replacement;
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString toClassicPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return u""_s;
+    QStringList names = QDir::cleanPath(info.absoluteFilePath()).split(u'/', Qt::SkipEmptyParts);
+    // The root is the outermost name collected; it is dropped unless it is the only one.
+    if (names.isEmpty())
+        names << QStorageInfo::root().displayName();
+    if (info.isDir())
+        names << QString();
+    return names.join(u':');
+}
+
+QString SizeToString(quint64 byteCount)
+{
+    constexpr quint64 kKiB = 1024;
+    constexpr quint64 kMiB = kKiB * 1024;
+    constexpr quint64 kGiB = kMiB * 1024;
+    if (byteCount < kKiB)
+        return QString::number(byteCount) + u'B';
+    if (byteCount < kMiB)
+        return QString::number(byteCount / kKiB) + u" KB"_s;
+    if (byteCount < kGiB)
+        return QString::number(double(byteCount) / double(kMiB), 'f', 1) + u" MB"_s;
+    return QString::number(double(byteCount) / double(kGiB), 'f', 1) + u" GB"_s;
+}

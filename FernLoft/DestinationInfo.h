@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/PlistValue.h"
+
+#include <QString>
+#include <optional>
+
+// One place to print: a print server reached over HTTP or, in the older form, an AppleTalk
+// entity. The record is a typed view over its dictionary, which is also its stored form; there
+// is no other state. Copying a record copies the dictionary, so a copy is independent.
+//
+// A null QString stands for "no value": string setters ignore it and the class operations answer
+// nullopt for it. The password is held here in memory only; whatever persists a destination's
+// dictionary must leave the "password" entry out and keep it in the credential store.
+class DestinationInfo {
+public:
+    DestinationInfo() = default;
+
+    // A record over a copy of the dictionary; nullopt unless the value is a dictionary.
+    static std::optional<DestinationInfo> destinationInfoWithDictionary(const Platform::PlistValue& dictionary);
+    // A record parsed from the text form; nullopt for a null text. A malformed text fills the
+    // record as far as its fields reach.
+    static std::optional<DestinationInfo> destinationInfoWithString(const QString& text);
+
+    // The record's own dictionary, not a copy.
+    Platform::PlistDict& toDictionary() { return _dictionary; }
+    const Platform::PlistDict& toDictionary() const { return _dictionary; }
+
+    // "zone\ttype\tobject\tiotType\tiotSubType" and, for a print-server destination, "\tdisplay
+    // name". No escaping and no trailing line end.
+    QString toString() const;
+    // "DestinationInfo: " and the dictionary's description with the password masked; diagnostics.
+    QString description() const;
+
+    // String getters give "" when the key is absent and convert a stored value of another kind to
+    // text; number getters give 0 and flags NO when absent.
+    QString nbpZone() const;
+    void setNbpZone(const QString& value);
+    QString nbpType() const;
+    void setNbpType(const QString& value);
+    QString nbpObject() const;
+    void setNbpObject(const QString& value);
+    int iotType() const;
+    void setIotType(int value);
+    int iotSubType() const;
+    void setIotSubType(int value);
+    QString httpDestinationName() const;
+    void setHttpDestinationName(const QString& value);
+    bool isUseProxy() const;
+    void setIsUseProxy(bool value);
+    QString proxyHost() const;
+    void setProxyHost(const QString& value);
+    int proxyPort() const;
+    void setProxyPort(int value);
+    bool isUseAuthentication() const;
+    void setIsUseAuthentication(bool value);
+    QString userName() const;
+    void setUserName(const QString& value);
+    QString password() const;
+    void setPassword(const QString& value);
+    QString hostName() const;
+    void setHostName(const QString& value);
+
+    // YES for a print-server destination; every destination of the printing application is one.
+    bool isHttpType() const;
+    // The display name of a print-server destination, else the printer name.
+    QString objectNameForDisplay() const;
+    // The title of the destination's item in destination popups.
+    QString popupName() const;
+    // Same printer name, entity type and zone (exact strings); NO for nullptr.
+    bool isEqualTonNbpTuple(const DestinationInfo* other) const;
+
+private:
+    QString _stringForKey(const QString& key, const QString& defaultValue) const;
+    int _intValueForKey(const QString& key, int defaultValue) const;
+    void _setInt(int value, const QString& key);
+    void _setString(const QString& value, const QString& key);
+    void _setDictionary(const Platform::PlistDict& dictionary);
+
+    Platform::PlistDict _dictionary;
+};

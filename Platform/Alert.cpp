@@ -1,0 +1,124 @@
+#include "Platform/Alert.h"
+
+#include "Platform/RunLoop.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+namespace {
+
+// The buttons' order on screen follows their roles; each keeps its index in the request.
+constexpr char ButtonIndexProperty[] = "alertButtonIndex";
+
+Alert::Responder& currentResponder()
+{
+    static Alert::Responder responder;
+    return responder;
+}
+
+QMessageBox::Icon iconFor(AlertRequest::Style style)
+{
+    switch (style) {
+    case AlertRequest::Style::Informational:
+        return QMessageBox::Information;
+    case AlertRequest::Style::Critical:
+        return QMessageBox::Critical;
+    case AlertRequest::Style::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
+}
+
+// The first button is the default; the second answers Escape and the window's close button,
+// as the usual "Cancel" in that place does; further buttons are placed apart from both.
+QMessageBox::ButtonRole roleFor(qsizetype index)
+{
+    if (index == 0)
+        return QMessageBox::AcceptRole;
+    return index == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole;
+}
+
+void fillMessageBox(QMessageBox& box, const AlertRequest& request)
+{
+    box.setIcon(iconFor(request.style));
+    box.setText(request.messageText);
+    box.setInformativeText(request.informativeText);
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        QPushButton* button = box.addButton(request.buttons.at(i), roleFor(i));
+        button->setProperty(ButtonIndexProperty, int(i));
+        if (i == 0)
+            box.setDefaultButton(button);
+    }
+}
+
+int returnCodeOf(const QMessageBox& box)
+{
+    const QAbstractButton* clicked = box.clickedButton();
+    // Closed with no button answering Escape: taken as the last button.
+    const int index = clicked ? clicked->property(ButtonIndexProperty).toInt() : int(box.buttons().size()) - 1;
+    return NSAlertFirstButtonReturn + std::max(index, 0);
+}
+
+} // namespace
+
+void Alert::setResponder(Responder responder)
+{
+    currentResponder() = std::move(responder);
+}
+
+void Alert::clearResponder()
+{
+    currentResponder() = nullptr;
+}
+
+AlertRequest Alert::shownRequest(bool asSheet) const
+{
+    AlertRequest request = m_request;
+    if (request.buttons.isEmpty())
+        request.buttons << u"OK"_s;
+    request.asSheet = asSheet;
+    return request;
+}
+
+int Alert::runModal()
+{
+    const AlertRequest request = shownRequest(false);
+    Modal::Session session;
+    if (const Responder& responder = currentResponder())
+        return responder(request);
+    QMessageBox box;
+    fillMessageBox(box, request);
+    box.exec();
+    return returnCodeOf(box);
+}
+
+void Alert::beginSheetModalForWindow(QWidget* parent, std::function<void(int)> completion)
+{
+    const AlertRequest request = shownRequest(true);
+    if (const Responder& responder = currentResponder()) {
+        const int answer = responder(request);
+        if (completion)
+            completion(answer);
+        return;
+    }
+    // Owned by the parent window (or by itself when there is none) and deleted once closed.
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    fillMessageBox(*box, request);
+    QMessageBox* shown = box.release();
+    QObject::connect(shown, &QDialog::finished, shown, [shown, completion = std::move(completion)] {
+        if (completion)
+            completion(returnCodeOf(*shown));
+    });
+    shown->open();
+}
+
+} // namespace Platform

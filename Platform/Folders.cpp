@@ -1,0 +1,75 @@
+#include "Platform/Folders.h"
+
+#include "Platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+namespace {
+
+QString environmentPath(const char* name)
+{
+    return qEnvironmentVariableIsEmpty(name) ? QString() : QDir::cleanPath(qEnvironmentVariable(name));
+}
+
+// Makes the folder 0700 if it is missing, then trusts it only when it is a directory of ours
+// that nobody else can enter.
+bool ensurePrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        Log::line(u"##### fail to create \"%1\" (%2)"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0) {
+        Log::line(u"##### \"%1\" is not a private folder of this user"_s.arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Folders::userLibrary()
+{
+    const QString overridden = environmentPath("FERNHARBOUR_USER_LIBRARY");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/FernHarbour/Library"_s;
+}
+
+QString Folders::localLibrary()
+{
+    const QString overridden = environmentPath("FERNHARBOUR_LOCAL_LIBRARY");
+    return overridden.isEmpty() ? u"/usr/local/share/FernHarbour/Library"_s : overridden;
+}
+
+std::optional<QString> Folders::privateTemporaryFolder()
+{
+    const QString runtime = environmentPath("XDG_RUNTIME_DIR");
+    QString path;
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        path = runtime + u"/fernharbour"_s;
+    } else {
+        const QString tmp = environmentPath("TMPDIR");
+        path = (tmp.isEmpty() ? u"/tmp"_s : tmp) + u"/fernharbour-"_s + QString::number(::getuid());
+    }
+    if (!ensurePrivateFolder(path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace Platform

@@ -1,0 +1,299 @@
+#include "Platform/PropertyList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <clocale>
+#include <limits>
+#include <locale.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+namespace {
+
+// Containers nested deeper than this are refused rather than converted recursively.
+constexpr int kMaxDepth = 512;
+
+// libplist overflows its stack on deeply nested documents, so the nesting of an XML document's
+// containers is counted before it is parsed. Comments and CDATA sections are skipped, so that tags
+// inside them cannot hide the real nesting.
+bool xmlNestingWithinLimit(const QByteArray& bytes)
+{
+    int depth = 0;
+    for (qsizetype i = bytes.indexOf('<'); i >= 0; i = bytes.indexOf('<', i + 1)) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+        if (rest.startsWith("<!--") || rest.startsWith("<![CDATA[")) {
+            i = bytes.indexOf(rest.startsWith("<!--") ? "-->" : "]]>", i);
+            if (i < 0)
+                return true;
+        } else if (rest.startsWith("<array") || rest.startsWith("<dict")) {
+            const qsizetype close = bytes.indexOf('>', i);
+            if (close < 0)
+                return true;
+            if (bytes.at(close - 1) != '/' && ++depth > kMaxDepth)
+                return false;
+        } else if (rest.startsWith("</array") || rest.startsWith("</dict")) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// libplist reads <real> through the C library's numeric locale (which Qt sets from the
+// environment); this switches the calling thread alone to the C locale for one parse or write.
+class ScopedCNumericLocale {
+public:
+    ScopedCNumericLocale()
+    {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (cLocale)
+            m_previous = uselocale(cLocale);
+    }
+    ~ScopedCNumericLocale()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    ScopedCNumericLocale(const ScopedCNumericLocale&) = delete;
+    ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
+
+private:
+    locale_t m_previous = locale_t(nullptr);
+};
+
+// Dates are seconds and microseconds from 2001-01-01 00:00:00 UTC in libplist.
+QDateTime referenceDate()
+{
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// libplist 2.2 keeps every integer as 64 bits and marks those above INT64_MAX apart; the system
+// holds signed integers, so such values saturate.
+qint64 signedInteger(plist_t node)
+{
+    uint64_t raw = 0;
+    plist_get_uint_val(node, &raw);
+    if (raw <= uint64_t(std::numeric_limits<qint64>::max()))
+        return qint64(raw);
+    const PlistPtr asSigned(plist_new_uint(raw));
+    return plist_compare_node_value(node, asSigned.get()) ? qint64(raw) : std::numeric_limits<qint64>::max();
+}
+
+std::optional<PlistValue> fromNode(plist_t node, int depth);
+
+std::optional<PlistValue> fromArrayNode(plist_t node, int depth)
+{
+    PlistArray array;
+    const uint32_t count = plist_array_get_size(node);
+    array.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, i), depth + 1);
+        if (!item)
+            return std::nullopt;
+        array.push_back(std::move(*item));
+    }
+    return PlistValue(array);
+}
+
+std::optional<PlistValue> fromDictNode(plist_t node, int depth)
+{
+    PlistDict dict;
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    const std::unique_ptr<void, void (*)(void*)> iterOwner(iter, free);
+    for (;;) {
+        char* key = nullptr;
+        plist_t child = nullptr;
+        plist_dict_next_item(node, iter, &key, &child);
+        const std::unique_ptr<char, void (*)(void*)> keyOwner(key, free);
+        if (!key || !child)
+            return PlistValue(dict);
+        std::optional<PlistValue> value = fromNode(child, depth + 1);
+        if (!value)
+            return std::nullopt;
+        dict.insert(QString::fromUtf8(key), *value);
+    }
+}
+
+std::optional<PlistValue> fromNode(plist_t node, int depth)
+{
+    if (!node || depth > kMaxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue(b != 0);
+    }
+    case PLIST_UINT: return PlistValue(signedInteger(node));
+    case PLIST_REAL: {
+        double d = 0.0;
+        plist_get_real_val(node, &d);
+        return PlistValue(d);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return PlistValue(QString::fromUtf8(text, qsizetype(length)));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        return PlistValue(QByteArray(bytes, qsizetype(length)));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return PlistValue::fromDate(referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000));
+    }
+    case PLIST_ARRAY: return fromArrayNode(node, depth);
+    case PLIST_DICT: return fromDictNode(node, depth);
+    default: return std::nullopt;
+    }
+}
+
+PlistPtr toNode(const PlistValue& value, int depth);
+
+PlistPtr toDateNode(const QDateTime& date)
+{
+    const qint64 msecs = referenceDate().msecsTo(date);
+    const qint64 sec = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    return PlistPtr(plist_new_date(int32_t(sec), int32_t((msecs - sec * 1000) * 1000)));
+}
+
+// Nil values have no form in a property list; inside containers they are left out.
+PlistPtr toArrayNode(const PlistArray& array, int depth)
+{
+    PlistPtr node(plist_new_array());
+    for (const PlistValue& item : array) {
+        if (item.isNull())
+            continue;
+        PlistPtr child = toNode(item, depth + 1);
+        if (!child)
+            return nullptr;
+        plist_array_append_item(node.get(), child.release());
+    }
+    return node;
+}
+
+PlistPtr toDictNode(const PlistDict& dict, int depth)
+{
+    PlistPtr node(plist_new_dict());
+    for (const auto& [key, item] : dict) {
+        if (item.isNull())
+            continue;
+        PlistPtr child = toNode(item, depth + 1);
+        if (!child)
+            return nullptr;
+        plist_dict_set_item(node.get(), key.toUtf8().constData(), child.release());
+    }
+    return node;
+}
+
+PlistPtr toNode(const PlistValue& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return nullptr;
+    switch (value.type()) {
+    case PlistValue::Type::Null: return nullptr;
+    case PlistValue::Type::Boolean: return PlistPtr(plist_new_bool(value.toBool()));
+    case PlistValue::Type::Integer: return PlistPtr(plist_new_uint(uint64_t(value.toInt64())));
+    case PlistValue::Type::Real: return PlistPtr(plist_new_real(value.toDouble()));
+    case PlistValue::Type::String: return PlistPtr(plist_new_string(value.toString().toUtf8().constData()));
+    case PlistValue::Type::Data: {
+        const QByteArray data = value.toData();
+        return PlistPtr(plist_new_data(data.constData(), uint64_t(data.size())));
+    }
+    case PlistValue::Type::Date: return toDateNode(value.toDate());
+    case PlistValue::Type::Array: return toArrayNode(value.toArray(), depth);
+    case PlistValue::Type::Dict: return toDictNode(value.toDict(), depth);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<PlistValue> PropertyList::read(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    const bool binary = bytes.startsWith("bplist");
+    if (!binary && !xmlNestingWithinLimit(bytes))
+        return std::nullopt;
+    const ScopedCNumericLocale cLocale;
+    plist_t root = nullptr;
+    if (binary)
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    else
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    const PlistPtr owner(root);
+    return fromNode(root, 0);
+}
+
+std::optional<PlistValue> PropertyList::readFile(const QString& path, qint64 maxBytes)
+{
+    // Only regular files: a FIFO or device would block or never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    // The buffer is sized by the file, not by the cap; the extra byte shows a file that holds
+    // more than the cap.
+    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return read(bytes);
+}
+
+QByteArray PropertyList::write(const PlistValue& value, Format format)
+{
+    const PlistPtr root = toNode(value, 0);
+    if (!root)
+        return {};
+    const ScopedCNumericLocale cLocale;
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &out, &length);
+        const QByteArray bytes(out, qsizetype(length));
+        plist_to_bin_free(out);
+        return bytes;
+    }
+    plist_to_xml(root.get(), &out, &length);
+    const QByteArray bytes(out, qsizetype(length));
+    plist_to_xml_free(out);
+    return bytes;
+}
+
+bool PropertyList::writeFile(const QString& path, const PlistValue& value, Format format)
+{
+    const QByteArray bytes = write(value, format);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace Platform

@@ -1,0 +1,274 @@
+#include "Platform/UserDefaults.h"
+
+#include "Platform/Bundle.h"
+#include "Platform/Log.h"
+#include "Platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+namespace {
+
+const QString kAppleLanguagesKey = u"AppleLanguages"_s;
+
+// One stored domain: its values as last read or set, and the keys set since the last write.
+// A write merges those keys into what the file holds then, so that changes another process made
+// to other keys survive, and local changes are never overwritten by what is read back.
+struct Domain {
+    QString filePath; // empty when the domain's name cannot be a file name
+    PlistDict values;
+    QSet<QString> changedKeys;
+
+    // The dictionary the file holds: empty when there is no file, nullopt when it is unreadable.
+    std::optional<PlistDict> readFile() const
+    {
+        if (filePath.isEmpty() || !QFileInfo::exists(filePath))
+            return PlistDict();
+        const std::optional<PlistValue> stored = PropertyList::readFile(filePath);
+        if (!stored || !stored->isDict()) {
+            Log::line(u"##### user defaults: \"%1\" is not a property-list dictionary"_s.arg(filePath));
+            return std::nullopt;
+        }
+        return stored->toDict();
+    }
+
+    void set(const QString& key, const PlistValue& value)
+    {
+        if (value.isNull())
+            values.remove(key);
+        else
+            values.insert(key, value);
+        changedKeys.insert(key);
+    }
+
+    bool synchronize()
+    {
+        const std::optional<PlistDict> onDisk = readFile();
+        if (changedKeys.isEmpty()) {
+            if (onDisk)
+                values = *onDisk;
+            return true;
+        }
+        if (filePath.isEmpty()) {
+            Log::line(u"##### user defaults: a domain without a file name is kept in memory only"_s);
+            return false;
+        }
+        PlistDict merged = onDisk ? *onDisk : values;
+        for (const QString& key : std::as_const(changedKeys)) {
+            if (const PlistValue* value = values.find(key))
+                merged.insert(key, *value);
+            else
+                merged.remove(key);
+        }
+        if (!PropertyList::writeFile(filePath, merged)) {
+            Log::line(u"##### user defaults: fail to write \"%1\""_s.arg(filePath));
+            return false;
+        }
+        values = std::move(merged);
+        changedKeys.clear();
+        return true;
+    }
+};
+
+// A domain name becomes a file name in the defaults folder; one that could leave the folder or
+// hide the file gets no file.
+QString domainFilePath(const QString& directory, const QString& domain)
+{
+    if (domain.isEmpty() || domain.startsWith(u'.') || domain.contains(u'/'))
+        return {};
+    return directory + u'/' + domain + u".plist"_s;
+}
+
+// The system's UI languages in order of preference, as the platform names them ("en-US", "ja").
+PlistArray systemLanguages()
+{
+    QStringList names;
+    for (QString name : QLocale::system().uiLanguages()) {
+        if (name == u"C"_s || name == u"POSIX"_s)
+            name = u"en"_s;
+        if (!names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty())
+        names.append(u"en"_s);
+    PlistArray languages;
+    for (const QString& name : std::as_const(names))
+        languages.emplace_back(name);
+    return languages;
+}
+
+std::mutex& sharedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<UserDefaults>& sharedInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+
+} // namespace
+
+struct UserDefaults::Private {
+    mutable std::mutex mutex;
+    QString directory;
+    QString domain;
+    PlistDict registered;
+    Domain application;
+    Domain global;
+
+    PlistValue objectForKeyLocked(const QString& key) const
+    {
+        for (const PlistDict* dict : {&application.values, &global.values, &registered}) {
+            if (const PlistValue* value = dict->find(key))
+                return *value;
+        }
+        return {};
+    }
+};
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    const std::lock_guard lock(sharedMutex());
+    std::unique_ptr<UserDefaults>& instance = sharedInstance();
+    if (!instance) {
+        QString domain = Bundle::mainBundle().bundleIdentifier();
+        if (domain.isEmpty())
+            domain = QCoreApplication::applicationName();
+        instance = std::make_unique<UserDefaults>(domain);
+    }
+    return *instance;
+}
+
+void UserDefaults::resetStandardUserDefaults()
+{
+    const std::lock_guard lock(sharedMutex());
+    sharedInstance().reset();
+}
+
+QString UserDefaults::defaultsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/FernHarbour"_s;
+}
+
+UserDefaults::UserDefaults(const QString& domain, const QString& directory) : d(std::make_unique<Private>())
+{
+    d->directory = directory;
+    d->domain = domain;
+    d->application.filePath = domainFilePath(directory, domain);
+    d->global.filePath = domainFilePath(directory, QString::fromUtf16(kGlobalDomain));
+    for (Domain* stored : {&d->application, &d->global}) {
+        if (std::optional<PlistDict> values = stored->readFile())
+            stored->values = std::move(*values);
+    }
+    d->registered.insert(kAppleLanguagesKey, systemLanguages());
+}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::domain() const
+{
+    return d->domain;
+}
+
+void UserDefaults::registerDefaults(const PlistDict& defaults)
+{
+    const std::lock_guard lock(d->mutex);
+    for (const auto& [key, value] : defaults)
+        d->registered.insert(key, value);
+}
+
+PlistValue UserDefaults::objectForKey(const QString& key) const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->objectForKeyLocked(key);
+}
+
+bool UserDefaults::isStored(const QString& key) const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->application.values.contains(key);
+}
+
+PlistValue UserDefaults::registeredValue(const QString& key) const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->registered.value(key);
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const PlistValue value = objectForKey(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    return objectForKey(key).toBool();
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    return objectForKey(key).toInt64();
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    return objectForKey(key).toDouble();
+}
+
+PlistArray UserDefaults::arrayForKey(const QString& key) const
+{
+    return objectForKey(key).toArray();
+}
+
+PlistDict UserDefaults::dictionaryForKey(const QString& key) const
+{
+    return objectForKey(key).toDict();
+}
+
+void UserDefaults::setObject(const PlistValue& value, const QString& key)
+{
+    const std::lock_guard lock(d->mutex);
+    d->application.set(key, value);
+}
+
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    setObject(PlistValue(), key);
+}
+
+PlistValue UserDefaults::globalObjectForKey(const QString& key) const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->global.values.value(key);
+}
+
+void UserDefaults::setGlobalObject(const PlistValue& value, const QString& key)
+{
+    const std::lock_guard lock(d->mutex);
+    d->global.set(key, value);
+}
+
+bool UserDefaults::synchronize()
+{
+    const std::lock_guard lock(d->mutex);
+    QDir().mkpath(d->directory);
+    const bool applicationWritten = d->application.synchronize();
+    const bool globalWritten = d->global.synchronize();
+    return applicationWritten && globalWritten;
+}
+
+} // namespace Platform

@@ -1,0 +1,397 @@
+#include "Common/AppPreference.h"
+
+#include "Common/AppUtil.h"
+#include "Common/FavoriteFile.h"
+#include "Platform/Bundle.h"
+#include "Platform/CredentialStore.h"
+#include "Platform/Exception.h"
+#include "Platform/Folders.h"
+#include "Platform/Log.h"
+#include "Platform/PropertyList.h"
+#include "Platform/SystemInfo.h"
+#include "Platform/UserDefaults.h"
+#include "PrintTo.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistArray;
+using Platform::PlistDict;
+using Platform::PlistValue;
+
+namespace {
+
+const QString kService = u"FernHarbour"_s;
+
+class AppPreferenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+        qputenv("FERNHARBOUR_USER_LIBRARY", QFile::encodeName(m_root.filePath(u"home/Library"_s)));
+        qputenv("FERNHARBOUR_LOCAL_LIBRARY", QFile::encodeName(m_root.filePath(u"local/Library"_s)));
+        Platform::CredentialStore::setShared(std::make_unique<Platform::MemoryCredentialStore>());
+        Platform::UserDefaults::resetStandardUserDefaults();
+        QFile::remove(defaultsFile());
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("FERNHARBOUR_USER_LIBRARY");
+        qunsetenv("FERNHARBOUR_LOCAL_LIBRARY");
+        Platform::SystemInfo::shared().reset();
+        Platform::UserDefaults::resetStandardUserDefaults();
+    }
+
+    static AppPreference& prefs() { return AppPreference::sharedInstance(); }
+
+    QString defaultsFile() const
+    {
+        return Platform::UserDefaults::defaultsDirectory() + u'/'
+            + Platform::Bundle::mainBundle().bundleIdentifier() + u".plist"_s;
+    }
+
+    QString lib(const QString& tail) const { return m_root.filePath(tail); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static DestinationInfo destination(const QString& name, const QString& zone, const QString& password)
+    {
+        DestinationInfo info;
+        info.setHttpDestinationName(name);
+        info.setNbpZone(zone);
+        info.setNbpType(u"http"_s);
+        info.setNbpObject(u"prn"_s);
+        info.setPassword(password);
+        return info;
+    }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(AppPreferenceTest, ProductEntryOfTheMiscellaneousResource)
+{
+    EXPECT_EQ(prefs().ppdFileNameWithAppName(), u"Sample.ppd"_s);
+    EXPECT_EQ(prefs().panesTreeFileNameWithAppName(), u"SamplePanesTree"_s);
+    EXPECT_EQ(prefs().convertTableFileNameWithAppName(), u"SampleConvertTable"_s);
+    EXPECT_EQ(prefs().supportedIotTypesWithAppName(), QStringList{u"SMP01"_s});
+    EXPECT_EQ(prefs().nbpTypeWithAppName(), u"http"_s);
+    EXPECT_EQ(prefs().optionWindowTitleWithAppName(), u"VK FernHarbour for Sample"_s);
+    EXPECT_EQ(prefs().stringEncodingForServer(), Platform::StringEncoding::UTF8);
+
+    Platform::LogCapture log;
+    EXPECT_TRUE(prefs().optionWindowTitleWithAppName(u"No such app"_s).isNull());
+    EXPECT_TRUE(prefs().ppdFileNameWithAppName(u"No such app"_s).isEmpty());
+    EXPECT_TRUE(log.contains(u"##### fail to retrieve infomations dictionary"_s));
+}
+
+TEST_F(AppPreferenceTest, FolderOfEachKindBySystemVersion)
+{
+    struct Case {
+        int systemVersion;
+        QStringList (AppPreference::*folders)(bool) const;
+        QString expected;
+    };
+    const QString tail = u"VOSKELAR/Sample/FernQuill/"_s;
+    const Case cases[] = {
+        {0x1060, &AppPreference::favoriteFolderPathArray, u"home/Library/Preferences/"_s + tail + u"favorite"_s},
+        {0x1070, &AppPreference::favoriteFolderPathArray, u"home/Library/Preferences/"_s + tail + u"favorite"_s},
+        {0x1060, &AppPreference::profileFolderPathArray, u"local/Library/Printers/"_s + tail + u"profile"_s},
+        {0x1070, &AppPreference::profileFolderPathArray, u"local/Library/Preferences/"_s + tail + u"profile"_s},
+        {0x1060, &AppPreference::spotColorFolderPathArray, u"local/Library/Printers/"_s + tail + u"SpotColor"_s},
+        {0x10F0, &AppPreference::spotColorFolderPathArray, u"local/Library/Preferences/"_s + tail + u"SpotColor"_s},
+        {0x106F, &AppPreference::spotColorDataUserFolderPathArray,
+         u"local/Library/Printers/"_s + tail + u"SpotColorDataUser"_s},
+        {0x1070, &AppPreference::spotColorDataUserFolderPathArray,
+         u"local/Library/Preferences/"_s + tail + u"SpotColorDataUser"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString() + " on 0x" + QString::number(c.systemVersion, 16).toStdString());
+        Platform::SystemInfo::shared().setSystemVersion(c.systemVersion);
+        EXPECT_EQ((prefs().*c.folders)(false), QStringList{lib(c.expected)});
+        EXPECT_FALSE(QFileInfo::exists(lib(c.expected))) << "asked without the create flag";
+    }
+}
+
+TEST_F(AppPreferenceTest, NewerSystemsCutTheUserLibraryAtItsLastLibraryComponent)
+{
+    struct Case {
+        int systemVersion;
+        QString userLibrary;
+        QString expectedBase;
+    };
+    const Case cases[] = {
+        {0x1070, u"a/Library/b/Library/c"_s, u"a/Library/b/Library"_s},
+        {0x1070, u"a/Libraryx/c"_s, u"a/Libraryx/c"_s},
+        {0x1060, u"a/Library/c"_s, u"a/Library/c"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userLibrary.toStdString());
+        Platform::SystemInfo::shared().setSystemVersion(c.systemVersion);
+        qputenv("FERNHARBOUR_USER_LIBRARY", QFile::encodeName(lib(c.userLibrary)));
+        EXPECT_EQ(prefs().favoriteFolderPathArray(false),
+                  QStringList{lib(c.expectedBase) + u"/Preferences/VOSKELAR/Sample/FernQuill/favorite"_s});
+    }
+}
+
+TEST_F(AppPreferenceTest, CreatedLevelsGet0775WhateverTheMaskAndOldLevelsKeepTheirs)
+{
+    ASSERT_TRUE(QDir().mkpath(lib(u"local/Library"_s)));
+    ::chmod(QFile::encodeName(lib(u"local/Library"_s)).constData(), 0700);
+    const mode_t previous = ::umask(077);
+    const QString profile = prefs().firstProfileFolder(true);
+    ::umask(previous);
+    ASSERT_TRUE(QFileInfo(profile).isDir());
+    for (QString level = profile; level != lib(u"local/Library"_s); level = QFileInfo(level).path()) {
+        SCOPED_TRACE(level.toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(level).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0775u);
+    }
+    struct stat base {};
+    ASSERT_EQ(::stat(QFile::encodeName(lib(u"local/Library"_s)).constData(), &base), 0);
+    EXPECT_EQ(base.st_mode & 07777, 0700u);
+}
+
+TEST_F(AppPreferenceTest, FavoriteListingKeepsOnlyVisiblePlainFavoriteFiles)
+{
+    const QString folder = prefs().favoriteFolderPathArray(true).value(0);
+    writeFile(folder + u"/.hidden.pfj"_s, "x");
+    writeFile(folder + u"/upper.PFJ"_s, "x");
+    writeFile(folder + u"/other.txt"_s, "x");
+    ASSERT_TRUE(QDir().mkpath(folder + u"/folder.pfj"_s));
+    writeFile(folder + u"/plain.pfj"_s, "x");
+    EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList{folder + u"/plain.pfj"_s});
+}
+
+TEST_F(AppPreferenceTest, PopupsOfProfilesAndFavorites)
+{
+    const QString profiles = prefs().firstProfileFolder(true);
+    writeFile(profiles + u"/Fine.cps"_s, "A=1\r\n");
+    writeFile(profiles + u"/note.txt"_s, "x");
+    QComboBox popup;
+    prefs().buildProfilePopup(&popup, u"Fine"_s);
+    ASSERT_EQ(popup.count(), 3); // "none", separator, Fine
+    EXPECT_EQ(popup.itemText(0), BSLocalizedString(u"none"_s));
+    EXPECT_EQ(popup.itemData(0).toString(), u""_s);
+    EXPECT_EQ(popup.currentText(), u"Fine"_s);
+    EXPECT_EQ(popup.currentData().toString(), profiles + u"/Fine.cps"_s);
+    EXPECT_TRUE(QFileInfo(prefs().firstSpotColorFolder(false)).isDir()) << "the profile popup creates it";
+    EXPECT_TRUE(QFileInfo(prefs().firstSpotColorDataUserFolder(false)).isDir());
+
+    prefs().buildFavoritePopup(&popup);
+    ASSERT_EQ(popup.count(), 1) << "no favorites yet, so no separator";
+    EXPECT_EQ(popup.itemText(0), BSLocalizedString(u"DefaultFavorite"_s));
+    const auto saved = prefs().saveFavoriteOnFavoriteDirectory(u"Mine"_s, u"c"_s, PlistDict{{u"QZA"_s, u"1"_s}});
+    ASSERT_TRUE(saved.has_value());
+    prefs().buildFavoritePopup(&popup);
+    ASSERT_EQ(popup.count(), 3);
+    EXPECT_EQ(popup.itemText(2), u"Mine"_s);
+    EXPECT_EQ(popup.itemData(2).toString(), *saved);
+    EXPECT_EQ(popup.currentIndex(), 0);
+}
+
+TEST_F(AppPreferenceTest, SavingAFavoriteRefusesPathsAndReportsFailedWrites)
+{
+    const PlistDict options{{u"QZA"_s, u"1"_s}};
+    for (const QString& name : {u"../escape"_s, u"."_s, u".."_s, u"a/b"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(name, u""_s, options).has_value());
+    }
+    EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(QString(), u""_s, options).has_value());
+    EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"n"_s, u""_s, std::nullopt).has_value());
+    EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList());
+
+    // A folder where the file should go makes the write fail, whoever runs the test.
+    const QString folder = prefs().favoriteFolderPathArray(true).value(0);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/Taken.pfj"_s));
+    EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"Taken"_s, u""_s, options).has_value());
+}
+
+TEST_F(AppPreferenceTest, DestinationListKeepsPasswordsInTheStoreOnly)
+{
+    const QList<DestinationInfo> list{destination(u"Office"_s, u"10.0.0.1"_s, u"s3cret-one"_s),
+                                      destination(u"Lab"_s, u"10.0.0.2"_s, u"s3cret-two"_s)};
+    prefs().saveDestinationInfoList(list, u"destinations_http"_s);
+
+    QFile file(defaultsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_FALSE(stored.contains("s3cret")) << stored.toStdString();
+    const auto plist = Platform::PropertyList::read(stored);
+    ASSERT_TRUE(plist.has_value());
+    const PlistArray array = plist->toDict().value(u"destinations_http"_s).toArray();
+    ASSERT_EQ(array.size(), 2u);
+    for (const PlistValue& element : array)
+        EXPECT_FALSE(element.toDict().contains(u"password"_s));
+    EXPECT_EQ(Platform::CredentialStore::shared().password(kService, u"Office@10.0.0.1"_s), u"s3cret-one"_s);
+
+    Platform::UserDefaults::resetStandardUserDefaults();
+    const auto loaded = prefs().destinationInfoListForKey(u"destinations_http"_s);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->size(), 2);
+    EXPECT_EQ(loaded->at(0).httpDestinationName(), u"Office"_s);
+    EXPECT_EQ(loaded->at(0).password(), u"s3cret-one"_s);
+    EXPECT_EQ(loaded->at(1).password(), u"s3cret-two"_s);
+}
+
+TEST_F(AppPreferenceTest, OldStoredPasswordIsReadAndMovesToTheStoreAtTheNextSave)
+{
+    PlistDict old = destination(u"Old"_s, u"srv"_s, QString()).toDictionary();
+    old.insert(u"password"_s, u"legacy-pw"_s);
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(PlistArray{old, u"not a dictionary"_s, 7}, u"destinations_http"_s);
+    ASSERT_TRUE(defaults.synchronize());
+
+    auto loaded = prefs().destinationInfoListForKey(u"destinations_http"_s);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->size(), 1) << "non-dictionary elements are dropped";
+    EXPECT_EQ(loaded->at(0).password(), u"legacy-pw"_s);
+
+    prefs().saveDestinationInfoList(*loaded, u"destinations_http"_s);
+    QFile file(defaultsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("legacy-pw"));
+    EXPECT_EQ(Platform::CredentialStore::shared().password(kService, u"Old@srv"_s), u"legacy-pw"_s);
+}
+
+TEST_F(AppPreferenceTest, LeavingTheListOrLosingThePasswordRemovesTheSecret)
+{
+    Platform::CredentialStore& store = Platform::CredentialStore::shared();
+    prefs().saveDestinationInfoList({destination(u"A"_s, u"h1"_s, u"pa"_s), destination(u"B"_s, u"h2"_s, u"pb"_s)},
+                                    u"destinations_http"_s);
+    prefs().saveDestinationInfoList({destination(u"B"_s, u"h2"_s, QString())}, u"destinations_http"_s);
+    EXPECT_FALSE(store.password(kService, u"A@h1"_s).has_value());
+    EXPECT_FALSE(store.password(kService, u"B@h2"_s).has_value());
+
+    prefs().saveDestinationInfoList({}, u"destinations_http"_s);
+    const auto empty = prefs().destinationInfoListForKey(u"destinations_http"_s);
+    ASSERT_TRUE(empty.has_value()) << "an empty list is stored as an empty array";
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_FALSE(prefs().destinationInfoListForKey(u"destinations_pap"_s).has_value());
+}
+
+TEST_F(AppPreferenceTest, DestinationPopupHoldsAtMostTheGivenDestination)
+{
+    QComboBox popup;
+    popup.addItem(u"stale"_s);
+    EXPECT_EQ(prefs().buildDestinationInfoListPupup(&popup, nullptr), 0);
+    EXPECT_EQ(popup.count(), 0);
+
+    const DestinationInfo info = destination(u"Office"_s, u"srv"_s, QString());
+    EXPECT_EQ(prefs().buildDestinationInfoListPupup(&popup, &info), 0);
+    ASSERT_EQ(popup.count(), 1);
+    EXPECT_EQ(popup.currentText(), info.popupName());
+    EXPECT_EQ(popup.currentData().value<DestinationInfo>().nbpZone(), u"srv"_s);
+    ASSERT_TRUE(prefs().getDestinationInfo().has_value());
+    EXPECT_EQ(prefs().getDestinationInfo()->httpDestinationName(), u"Office"_s);
+}
+
+class ProfileFileTest : public AppPreferenceTest {
+protected:
+    std::optional<PlistDict> read(const QByteArray& bytes)
+    {
+        const QString path = lib(u"p.cps"_s);
+        writeFile(path, bytes);
+        return prefs().profileDictionaryWithContentsOfFile(path);
+    }
+};
+
+TEST_F(ProfileFileTest, LinesOfKeyAndValue)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        PlistDict expected;
+    };
+    const Case cases[] = {
+        {"CR LF", "A=1\r\nB=2\r\n", {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}},
+        {"LF only keeps every character", "A=1\nB=22\n", {{u"A"_s, u"1"_s}, {u"B"_s, u"22"_s}}},
+        {"CR only", "A=1\rB=2\r", {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}},
+        {"last line without a line end", "A=1\r\nB=xyz", {{u"A"_s, u"1"_s}, {u"B"_s, u"xyz"_s}}},
+        {"second equals sign stays in the value", "A=b=c\r\n", {{u"A"_s, u"b=c"_s}}},
+        {"blanks", "  A =  v \r\n", {{u"A "_s, u"  v "_s}}},
+        {"empty lines, no key, no equals", "\r\n=v\r\nnoequals\r\nK=\r\n", {{u"K"_s, u""_s}}},
+        {"later key replaces", "A=1\r\nA=2\r\n", {{u"A"_s, u"2"_s}}},
+        {"UTF-8", "Name=caf\xc3\xa9\r\n", {{u"Name"_s, u"caf\u00e9"_s}}},
+        {"not UTF-8 is read as code page 850", "Name=caf\x82\r\n", {{u"Name"_s, u"caf\u00e9"_s}}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.bytes), c.expected);
+    }
+}
+
+TEST_F(ProfileFileTest, MissingAndEmptyPaths)
+{
+    EXPECT_FALSE(prefs().profileDictionaryWithContentsOfFile(QString()).has_value());
+    try {
+        prefs().profileDictionaryWithContentsOfFile(lib(u"none.cps"_s));
+        FAIL() << "no exception";
+    } catch (const Platform::Exception& e) {
+        EXPECT_EQ(e.name(), u"File not found"_s);
+        EXPECT_EQ(e.reason(), lib(u"none.cps"_s) + u" not found"_s);
+    }
+}
+
+TEST_F(AppPreferenceTest, MissingAppletTemplateLeavesNoTrace)
+{
+    prefs().makeDroplet(lib(u"My.app"_s), u"on open\r"_s);
+    const auto folder = Platform::Folders::privateTemporaryFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_FALSE(QFileInfo::exists(*folder + u"/path.txt"_s));
+    EXPECT_FALSE(QFileInfo::exists(*folder + u"/Script.txt"_s));
+    EXPECT_FALSE(Platform::UserDefaults::standardUserDefaults().isStored(u"Applet path"_s));
+}
+
+// A bundle of our own that carries a template program which records that it ran.
+TEST_F(AppPreferenceTest, AppletHandOverWritesUtf8FilesInThePrivateFolderAndLaunchesTheTemplate)
+{
+    const QString bundle = lib(u"Test.app"_s);
+    const QString forge = bundle + u"/Contents/Resources/NUVRA_AppletForge.app"_s;
+    const QString marker = lib(u"launched"_s);
+    writeFile(bundle + u"/Contents/Info.plist"_s,
+              Platform::PropertyList::write(PlistDict{{u"CFBundleName"_s, u"T"_s},
+                                                      {u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
+    writeFile(forge + u"/Contents/Info.plist"_s,
+              Platform::PropertyList::write(PlistDict{{u"CFBundleExecutable"_s, u"forge"_s}}));
+    writeFile(forge + u"/Contents/MacOS/forge"_s, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
+    QFile::setPermissions(forge + u"/Contents/MacOS/forge"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Platform::Bundle::setMainBundlePath(bundle);
+    Platform::UserDefaults::resetStandardUserDefaults();
+
+    const QString script = u"tell application \"\u30c6\\x\"\r"_s;
+    prefs().makeDroplet(u"/apps/\u8868.app"_s, script);
+
+    const QString folder = Platform::Folders::privateTemporaryFolder().value_or(QString());
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey(u"Applet path"_s), folder + u"/path.txt"_s);
+    EXPECT_EQ(defaults.stringForKey(u"Applet script"_s), folder + u"/Script.txt"_s);
+    QFile pathFile(folder + u"/path.txt"_s);
+    QFile scriptFile(folder + u"/Script.txt"_s);
+    ASSERT_TRUE(pathFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(scriptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pathFile.readAll(), u"/apps/\u8868.app"_s.toUtf8());
+    EXPECT_EQ(scriptFile.readAll(), script.toUtf8()) << "no byte is rewritten";
+    for (int i = 0; i < 1000 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+}
+
+} // namespace

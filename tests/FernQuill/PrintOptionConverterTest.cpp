@@ -1,0 +1,738 @@
+#include "FernQuill/PrintOptionConverter.h"
+
+#include "FernQuill/EncDec.h"
+#include "Platform/Bundle.h"
+#include "Platform/Exception.h"
+#include "Platform/Log.h"
+#include "Platform/PropertyList.h"
+#include "Platform/UserDefaults.h"
+#include "PrintTo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <clocale>
+#include <string>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistDict;
+using Platform::PlistValue;
+
+namespace {
+
+using Converter = PrintOptionConverter;
+
+PlistDict strings(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs)
+{
+    PlistDict dict;
+    for (const auto& [key, value] : pairs)
+        dict.insert(QString::fromUtf16(key), PlistValue(QString::fromUtf16(value)));
+    return dict;
+}
+
+QString at(const PlistDict& dict, const char16_t* key)
+{
+    return dict.value(QString::fromUtf16(key)).toString();
+}
+
+// ---------------- units ----------------
+
+TEST(PrintOptionConverterUnitTest, ConvertsUnitsWithPlainRounding)
+{
+    struct Case {
+        QString (*convert)(const QString&);
+        const char16_t* input;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {Converter::convertMmToCep, u"210", u"119055"},
+        {Converter::convertMmToCep, u"1.00", u"567"},
+        {Converter::convertMmToCep, u"0", u"0"},
+        {Converter::convertMmToCep, u"-10", u"-5669"},
+        {Converter::convertMmToCep, u"abc", u"0"},
+        {Converter::convertCepToMm, u"119055", u"210.00"},
+        {Converter::convertCepToMm, u"567", u"1.00"},
+        {Converter::convertCepToMm, u"0", u"0.00"},
+        {Converter::convertMagToQORA, u"102.5", u"25"},
+        {Converter::convertMagToQORA, u"102.56", u"25"},
+        {Converter::convertMagToQORA, u"100", u"0"},
+        {Converter::convertMagToQORA, u"95.5", u"-45"},
+        {Converter::convertQORAToMag, u"25", u"102.5"},
+        {Converter::convertQORAToMag, u"-45", u"95.5"},
+        {Converter::convertQORAToMag, u"0", u"100.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
+        EXPECT_EQ(c.convert(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected));
+    }
+}
+
+// ---------------- paper and imposition ----------------
+
+TEST(PrintOptionConverterPaperTest, LooksUpPaperSizes)
+{
+    const auto hagaki = Converter::getCepSizeFromPaperSizeType(u"Hagaki"_s);
+    ASSERT_TRUE(hagaki);
+    EXPECT_EQ(*hagaki, strings({{u"width", u"56693"}, {u"height", u"83906"}, {u"typeNum", u"19"}}));
+    const auto odd = Converter::getCepSizeFromPaperSizeType(u"126x192"_s);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->value(u"height"_s), PlistValue(u"276332"_s));
+    EXPECT_FALSE(Converter::getCepSizeFromPaperSizeType(u"Letter"_s));
+    EXPECT_FALSE(Converter::getCepSizeFromPaperSizeType(u"a3"_s));
+
+    EXPECT_EQ(Converter::getImpositionFinishedSheetDirection(u"A4LEF"_s), u"Landscape"_s);
+    EXPECT_EQ(Converter::getImpositionFinishedSheetDirection(u"Envkaku3LEF"_s), u"Landscape"_s);
+    EXPECT_EQ(Converter::getImpositionFinishedSheetDirection(u"A4SEF"_s), u"Portrait"_s);
+    EXPECT_EQ(Converter::getImpositionFinishedSheetDirection(u"16KaiLEFC"_s), u"Portrait"_s);
+}
+
+TEST(PrintOptionConverterImpositionTest, ConvertsModesToTheServerLayout)
+{
+    struct Case {
+        const char* name;
+        PlistDict input;
+        PlistDict expected; // keys that must hold these values
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"Nup 4up portrait A4SEF",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"4up"},
+                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"A4SEF"},
+                  {u"ImpositionNup_Fitting", u"True"}}),
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"Fitting", u"True"},
+                  {u"LayoutRepeatX", u"2"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Portrait"},
+                  {u"FinishedSizeHeight", u"84189"}, {u"FinishedSizeWidth", u"59528"},
+                  {u"FinishSheetDirection", u"Portrait"}, {u"FinishFixedForm", u"Custom"},
+                  {u"FinishedSizeName", u""}, {u"LayoutBaseFile", u"NUp-1side.json"},
+                  {u"ImpositionAutoDuplex", u"False"}, {u"FixedForm", u"A4SEF"}, {u"SheetSizeName", u""},
+                  {u"SheetSizeHeight", u""}, {u"SheetSizeWidth", u""}, {u"FascicleMode", u"None"},
+                  {u"NumberOfFascicle", u"16"}, {u"RotationAngle", u"Rotate0"}}),
+         {u"ImpositionMode_ImpositionCustomMode"_s, u"ImpositionNup_NumOfPages"_s, u"ImpositionNup_Fitting"_s}},
+        {"Nup 2up direction from the landscape list",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"},
+                  {u"DocumentOrientation", u"Auto"}, {u"ChgPrintPaperSizeType", u"A4LEF"}}),
+         strings({{u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Portrait"},
+                  {u"FinishSheetDirection", u"Landscape"}, {u"Fitting", u"False"}}),
+         {}},
+        {"Nup on a custom size",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"8up"},
+                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"Custom"},
+                  {u"ChgPrintPaperSizeLength", u"200000"}, {u"ChgPrintPaperSizeWidth", u"100000"}}),
+         strings({{u"LayoutRepeatX", u"4"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Landscape"},
+                  {u"FinishedSizeHeight", u"50000"}, {u"FinishedSizeWidth", u"50000"},
+                  {u"FixedForm", u"Custom"}, {u"SheetSizeHeight", u"200000"}, {u"SheetSizeWidth", u"100000"}}),
+         {}},
+        {"Booklet right binding on A3",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
+                  {u"ImpositionBooklet_LayoutBaseFile", u"Right"}, {u"ImpositionBooklet_CreepTotalOffset", u"1.00"},
+                  {u"DocumentOrientation", u"Landscape"}, {u"ChgPrintPaperSizeType", u"A3"},
+                  {u"ImpositionBooklet_Fitting", u"False"}}),
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Booklet"},
+                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"}, {u"BackMargin", u"567"},
+                  {u"CreepSetting", u"False"}, {u"CreepTotalOffset", u"0"}, {u"CreepInitialOffsetX", u"0"},
+                  {u"FinishedSizeHeight", u"168378"}, {u"FinishedSizeWidth", u"119055"},
+                  {u"RotationAngle", u"Rotate90"}, {u"ImpositionAutoDuplex", u"True"}, {u"NupLayout", u"Z"},
+                  {u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"1"}, {u"SheetDirection", u"Landscape"},
+                  {u"FinishSheetDirection", u"Portrait"}, {u"Fitting", u"False"}}),
+         {u"ImpositionBooklet_CreepTotalOffset"_s, u"ImpositionBooklet_LayoutBaseFile"_s}},
+        {"Off",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Off"}, {u"ChgPrintPaperSizeType", u"A3"}}),
+         strings({{u"ImpositionMode", u"Off"}, {u"ImpositionCustomMode", u"Advanced"},
+                  {u"LayoutBaseFile", u"Normal-1side.json"}, {u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"1"},
+                  {u"SheetDirection", u"Landscape"}, {u"CreepTotalOffset", u"0"}, {u"BackMargin", u"0"}}),
+         {u"FinishedSizeHeight"_s, u"FixedForm"_s}},
+        {"sheet size kept for NoChange",
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"},
+                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"NoChange"}}),
+         strings({{u"LayoutRepeatX", u"2"}}),
+         {u"FixedForm"_s, u"FinishedSizeHeight"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlistDict options = c.input;
+        Converter::convertToCanonicalImpositionKeyword(options);
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(options.value(key), value) << key.toStdString();
+        for (const QString& key : c.absent)
+            EXPECT_FALSE(options.contains(key)) << key.toStdString();
+    }
+}
+
+TEST(PrintOptionConverterImpositionTest, UnknownPaperLogsAndGivesNoFinishedSize)
+{
+    Platform::LogCapture log;
+    PlistDict options = strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
+                                 {u"ChgPrintPaperSizeType", u"Letter"}, {u"DocumentOrientation", u"Portrait"}});
+    Converter::convertToCanonicalImpositionKeyword(options);
+    EXPECT_FALSE(options.contains(u"FinishedSizeHeight"_s));
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.contains(u"Letter"_s));
+}
+
+TEST(PrintOptionConverterImpositionTest, ConvertsTheLayoutBackToPanes)
+{
+    struct Case {
+        const char* name;
+        PlistDict input;
+        PlistDict expected;
+    };
+    const Case cases[] = {
+        {"Nup in the table",
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"LayoutRepeatX", u"4"},
+                  {u"LayoutRepeatY", u"8"}, {u"SheetDirection", u"Portrait"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"32up"},
+                  {u"ImpositionBooklet_LayoutBaseFile", u"Left"}, {u"ImpositionBooklet_CreepTotalOffset", u"0.00"}})},
+        {"Nup outside the table",
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"LayoutRepeatX", u"3"},
+                  {u"LayoutRepeatY", u"3"}, {u"SheetDirection", u"Portrait"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
+        {"Booklet",
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Booklet"},
+                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"}, {u"BackMargin", u"567"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"}, {u"ImpositionBooklet_LayoutBaseFile", u"Right"},
+                  {u"ImpositionBooklet_CreepTotalOffset", u"1.00"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
+        {"Job with another custom mode",
+         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Advanced"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Off"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
+        {"Template", strings({{u"ImpositionMode", u"Template"}, {u"ImpositionCustomMode", u"Advanced"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Template"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlistDict options = c.input;
+        Converter::convertToInternalImpositionKeyword(options);
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(options.value(key), value) << key.toStdString();
+        for (const char16_t* key : {u"ImpositionMode", u"ImpositionCustomMode", u"LayoutRepeatX", u"LayoutBaseFile",
+                                    u"BackMargin", u"SheetDirection"})
+            EXPECT_FALSE(options.contains(QString::fromUtf16(key)));
+    }
+    PlistDict empty;
+    Converter::convertToInternalImpositionKeyword(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+// ---------------- internal <-> canonical ----------------
+
+class PrintOptionConverterFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { setLanguage(u"en"_s); }
+    void TearDown() override
+    {
+        unloadEncDec();
+        Platform::UserDefaults::standardUserDefaults().removeObjectForKey(u"AppleLanguages"_s);
+    }
+    static void setLanguage(const QString& language)
+    {
+        Platform::UserDefaults::standardUserDefaults().setObject(PlistValue(Platform::PlistArray{PlistValue(language)}),
+                                                                 u"AppleLanguages"_s);
+    }
+    static void loadLibrary()
+    {
+        ASSERT_EQ(loadEncDec(FERN_SAMPLE_BUNDLE "/Contents/Resources"), 0);
+    }
+};
+
+TEST_F(PrintOptionConverterFormTest, ScalesNumbersBothWays)
+{
+    struct Case {
+        const char16_t* key;
+        const char16_t* internal;
+        const char16_t* canonical;
+        const char16_t* back;
+    };
+    const Case cases[] = {
+        {u"Magnification", u"102.5", u"1025", u"102.5"},
+        {u"PrintPositionFrontWidthMag", u"102.5", u"25", u"102.5"},
+        {u"HairLineWarningPoint", u"0.25", u"250", u"0.250"},
+        {u"MinimumLineWidthValue", u"1.5", u"1500", u"1.500"},
+        {u"SpTonerColorReplaceCyanFront", u"12.34", u"1234", u"12.34"},
+        {u"ChgPrintPaperSizeWidth", u"210", u"119055", u"210.00"},
+        {u"PrintPositionBackLength", u"-2.5", u"-1417", u"-2.50"},
+        {u"TrimmerCutSize", u"10.00", u"5669", u"10.00"},
+        {u"Magnification", u"", u"", u""}, // empty values are skipped
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromUtf16(c.key);
+        SCOPED_TRACE(key.toStdString() + " " + QString::fromUtf16(c.internal).toStdString());
+        PlistDict options;
+        options.insert(key, PlistValue(QString::fromUtf16(c.internal)));
+        Converter::convertToCanonicalPpdKeyword(options, true);
+        EXPECT_EQ(options.value(key), PlistValue(QString::fromUtf16(c.canonical)));
+        Converter::convertToInternalPpdKeyword(options);
+        EXPECT_EQ(options.value(key), PlistValue(QString::fromUtf16(c.back)));
+    }
+}
+
+TEST_F(PrintOptionConverterFormTest, SplitsAndJoinsValueTables)
+{
+    struct Case {
+        const char16_t* key;
+        const char16_t* internal;
+        PlistDict canonical;
+        const char16_t* back;
+    };
+    const Case cases[] = {
+        {u"Punch_PunchHoles", u"MixSizeHoles4", strings({{u"Punch", u"MixSize"}, {u"PunchHoles", u"Holes4"}}),
+         u"MixSizeHoles4"},
+        {u"Punch_PunchHoles", u"LeftHolesMulti", strings({{u"Punch", u"Left"}, {u"PunchHoles", u"HolesMulti"}}),
+         u"LeftHolesMulti"},
+        {u"Punch_PunchHoles", u"MixSizeHolesMulti", strings({{u"Punch", u"None"}, {u"PunchHoles", u"None"}}),
+         u"None"},
+        {u"PageOrder_new", u"FaceUpReverse", strings({{u"PageOrder", u"Reverse"}, {u"OutputMode", u"FaceUp"}}),
+         u"FaceUpReverse"},
+        {u"PageOrder_new", u"FaceDown", strings({{u"PageOrder", u"Normal"}, {u"OutputMode", u"FaceDown"}}),
+         u"FaceDown"},
+        {u"PageOrder_new", u"Sideways", strings({{u"PageOrder", u"Normal"}, {u"OutputMode", u"FaceUp"}}), u"FaceUp"},
+        {u"SpTonerSpecifyColorFront_SpTonerColorFront", u"True_Clear",
+         strings({{u"SpTonerSpecifyColorFront", u"True"}, {u"SpTonerColorFront", u"Clear"}}), u"True_Clear"},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromUtf16(c.key);
+        SCOPED_TRACE(QString::fromUtf16(c.internal).toStdString());
+        PlistDict options;
+        options.insert(key, PlistValue(QString::fromUtf16(c.internal)));
+        Converter::convertToCanonicalPpdKeyword(options, true);
+        EXPECT_FALSE(options.contains(key));
+        for (const auto& [k, v] : c.canonical)
+            EXPECT_EQ(options.value(k), v) << k.toStdString();
+        Converter::convertToInternalPpdKeyword(options);
+        EXPECT_EQ(options.value(key), PlistValue(QString::fromUtf16(c.back)));
+        for (const auto& [k, v] : c.canonical)
+            EXPECT_FALSE(options.contains(k)) << k.toStdString();
+    }
+    // Pairs outside the table join as "None".
+    PlistDict mixed = strings({{u"Punch", u"MixSize"}, {u"PunchHoles", u"HolesMulti"}});
+    Converter::convertToInternalPpdKeyword(mixed);
+    EXPECT_EQ(mixed.value(u"Punch_PunchHoles"_s), PlistValue(u"None"_s));
+}
+
+TEST_F(PrintOptionConverterFormTest, SplitWithWrongPartCountStaysJoinedAndLogs)
+{
+    Platform::LogCapture log;
+    PlistDict options = strings({{u"PaperType_MediaTypeTabbed", u"Plain_Tab_Extra"}});
+    Converter::splitKeyword(options, u"PaperType_MediaTypeTabbed"_s);
+    EXPECT_EQ(options, strings({{u"PaperType_MediaTypeTabbed", u"Plain_Tab_Extra"}}));
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST_F(PrintOptionConverterFormTest, JoinsPaperTypesByWeightPresence)
+{
+    const PlistDict six = strings({{u"PaperType", u"Plain"}, {u"MediaTypeTabbed", u"False"},
+                                   {u"MediaTypeCoatingMaterial", u"None"}, {u"MediaTypePreprinted", u"False"},
+                                   {u"MediaTypeDrilled", u"False"}, {u"PaperTypeCustomNumber", u"0"}});
+    PlistDict options = six;
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"PaperType_MediaTypeTabbed_MediaTypeCoatingMaterial_MediaTypePreprinted_MediaTypeDrilled_"
+                          u"PaperTypeCustomNumber"),
+              u"Plain_False_None_False_False_0"_s);
+
+    options = six;
+    options.insert(u"MediaTypeWeightValue"_s, PlistValue(u"80"_s));
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"PaperType_MediaTypeTabbed"), u"Plain_False"_s);
+    EXPECT_EQ(at(options, u"MediaTypeDrilled"), u"False"_s);
+
+    options = six;
+    options.remove(u"MediaTypeDrilled"_s);
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"PaperType"), u"Plain"_s) << "a missing component leaves all six apart";
+}
+
+TEST_F(PrintOptionConverterFormTest, ReversesAndMirrorsCreases)
+{
+    PlistDict options = strings({{u"CreaseNum", u"4"}, {u"ChgPrintPaperSizeLength", u"1000"},
+                                 {u"CreasePosition1", u"100"}, {u"CreasePosition2", u"200"},
+                                 {u"CreasePosition3", u"300"}, {u"CreasePosition4", u"400"},
+                                 {u"CreaseDirection1", u"Up"}, {u"CreaseDirection4", u"Down"}});
+    Converter::swapCreaseKeyword(options);
+    EXPECT_EQ(at(options, u"CreasePosition1"), u"600"_s);
+    EXPECT_EQ(at(options, u"CreasePosition2"), u"700"_s);
+    EXPECT_EQ(at(options, u"CreasePosition3"), u"800"_s);
+    EXPECT_EQ(at(options, u"CreasePosition4"), u"900"_s);
+    EXPECT_EQ(at(options, u"CreaseDirection1"), u"Down"_s);
+    Converter::swapCreaseKeyword(options);
+    EXPECT_EQ(at(options, u"CreasePosition1"), u"100"_s);
+    EXPECT_EQ(at(options, u"CreasePosition4"), u"400"_s);
+    EXPECT_EQ(at(options, u"CreaseDirection1"), u"Up"_s);
+
+    // A crease beyond the paper stays signed so that the check can refuse it.
+    PlistDict outside = strings({{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"1000"},
+                                 {u"CreasePosition1", u"1200"}});
+    Converter::swapCreaseKeyword(outside);
+    EXPECT_EQ(at(outside, u"CreasePosition1"), u"-200"_s);
+    Converter::swapCreaseKeyword(outside);
+    EXPECT_EQ(at(outside, u"CreasePosition1"), u"1200"_s);
+}
+
+TEST_F(PrintOptionConverterFormTest, ConvertsOverlayMasksAndGraphicsTreatment)
+{
+    PlistDict options = strings({{u"SpTonerOverlayObjectFrontPhoto", u"True"},
+                                 {u"SpTonerOverlayObjectFrontText", u"True"},
+                                 {u"SpTonerOverlayObjectFrontDrawing", u"True"}, {u"GraphicsTreatmentEx", u"JobText"}});
+    Converter::convertToCanonicalPpdKeyword(options, true);
+    EXPECT_EQ(at(options, u"SpTonerOverlayObjectFront"), u"63"_s);
+    EXPECT_EQ(at(options, u"SpTonerOverlayObjectBack"), u"0"_s);
+    EXPECT_EQ(at(options, u"GraphicsTreatmentBase"), u"Job"_s);
+    EXPECT_EQ(at(options, u"GraphicsTreatmentMode"), u"Text"_s);
+
+    PlistDict back = strings({{u"SpTonerOverlayObjectFront", u"51"}, {u"SpTonerOverlayObjectBack", u"12"},
+                              {u"GraphicsTreatmentBase", u"System"}, {u"GraphicsTreatmentMode", u"Text"}});
+    Converter::convertToInternalPpdKeyword(back);
+    EXPECT_EQ(at(back, u"SpTonerOverlayObjectFrontPhoto"), u"True"_s);
+    EXPECT_EQ(at(back, u"SpTonerOverlayObjectFrontText"), u"True"_s);
+    EXPECT_EQ(at(back, u"SpTonerOverlayObjectFrontDrawing"), u"False"_s);
+    EXPECT_EQ(at(back, u"SpTonerOverlayObjectBackDrawing"), u"True"_s);
+    EXPECT_EQ(at(back, u"GraphicsTreatmentEx"), u"System"_s);
+}
+
+TEST_F(PrintOptionConverterFormTest, SetsProfileTypesAndStackTypes)
+{
+    PlistDict options = strings({{u"RenderingProfile", u"False"}, {u"RenderingProfileType", u"PrinterStandard"},
+                                 {u"SpotColorCorrectionProfile", u"UseOther"}, {u"VKInputSlot", u"TrayStk"},
+                                 {u"CoverPageTray", u"Tray2"}, {u"SeparatorsTray", u""}});
+    Converter::convertToCanonicalPpdKeyword(options, true);
+    EXPECT_EQ(at(options, u"RenderingProfileType"), u"ICC"_s);
+    EXPECT_FALSE(options.contains(u"RenderingProfile"_s));
+    EXPECT_EQ(at(options, u"SpotColorCorrectionProfileType"), u"PrinterStandard"_s);
+    EXPECT_EQ(at(options, u"StkType"), u"Name"_s);
+    EXPECT_EQ(at(options, u"CoverPageStkType"), u"Property"_s);
+    EXPECT_FALSE(options.contains(u"SeparatorsStkType"_s));
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"RenderingProfile"), u"False"_s);
+}
+
+TEST_F(PrintOptionConverterFormTest, ConvertsSpotNamesForDecimalCommaLanguages)
+{
+    struct Case {
+        const char16_t* language;
+        const char16_t* list;
+        const char16_t* canonical;
+    };
+    const Case cases[] = {{u"de", u"1,5;2,0", u"1.5,2.0"}, {u"en", u"1,5;2,0", u"1,5;2,0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.language).toStdString());
+        setLanguage(QString::fromUtf16(c.language));
+        PlistDict options;
+        options.insert(u"TwoColorPressSimulationSpotSpotName"_s, PlistValue(QString::fromUtf16(c.list)));
+        options.insert(u"TwoColorPressSimulationCSpotName"_s, PlistValue(u"0,5"_s));
+        Converter::convertToCanonicalPpdKeyword(options, true);
+        EXPECT_EQ(at(options, u"TwoColorPressSimulationSpotSpotName"), QString::fromUtf16(c.canonical));
+        Converter::convertToInternalPpdKeyword(options);
+        EXPECT_EQ(at(options, u"TwoColorPressSimulationSpotSpotName"), QString::fromUtf16(c.list));
+        EXPECT_EQ(at(options, u"TwoColorPressSimulationCSpotName"), u"0,5"_s);
+    }
+}
+
+TEST_F(PrintOptionConverterFormTest, EncodesAndDecodesPasswords)
+{
+    loadLibrary();
+    PlistDict options = strings({{u"SecPrintPassword", u"1234"}, {u"RscPassword", u""}});
+    Converter::convertToCanonicalPpdKeyword(options, true);
+    const QString encoded = at(options, u"SecPrintPassword");
+    EXPECT_FALSE(encoded.isEmpty());
+    EXPECT_NE(encoded, u"1234"_s);
+    EXPECT_EQ(at(options, u"RscPassword"), QString());
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"SecPrintPassword"), u"1234"_s);
+
+    // Without the flag the password stays as typed.
+    PlistDict unflagged = strings({{u"AuthJobPassword", u"abc"}});
+    Converter::convertToCanonicalPpdKeyword(unflagged, false);
+    EXPECT_EQ(at(unflagged, u"AuthJobPassword"), u"abc"_s);
+}
+
+TEST_F(PrintOptionConverterFormTest, PasswordThatCannotBeEncodedStopsTheGather)
+{
+    Platform::LogCapture log;
+    PlistDict options = strings({{u"SecPrintPassword", u"1234"}});
+    try {
+        Converter::convertToCanonicalPpdKeyword(options, true);
+        FAIL() << "no exception";
+    } catch (const Platform::Exception& e) {
+        EXPECT_EQ(e.name(), u"Error"_s);
+        EXPECT_EQ(e.reason(), u"msgFailToEncodePassword"_s);
+    }
+    EXPECT_TRUE(log.contains(u"###### encode error"_s));
+}
+
+TEST_F(PrintOptionConverterFormTest, PasswordThatCannotBeDecodedComesBackEmpty)
+{
+    loadLibrary();
+    Platform::LogCapture log;
+    PlistDict options = strings({{u"RscPassword", u"not-hex"}});
+    testing::internal::CaptureStdout();
+    Converter::convertToInternalPpdKeyword(options);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(at(options, u"RscPassword"), QString());
+    EXPECT_TRUE(log.contains(u"###### decode error"_s));
+    EXPECT_FALSE(log.contains(u"not-hex"_s)) << "the stored text is never shown";
+}
+
+// ---------------- tags ----------------
+
+// A bundle of its own whose convert table is the fixture (or none).
+class PrintOptionConverterTagTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString contents = m_dir.path() + u"/Fixture.app/Contents"_s;
+        ASSERT_TRUE(QDir().mkpath(contents + u"/Resources"_s));
+        ASSERT_TRUE(Platform::PropertyList::writeFile(contents + u"/Info.plist"_s,
+                                                      PlistDict{{u"CFBundleName"_s, PlistValue(u"Fixture"_s)}}));
+        const PlistDict entry{{u"convertTableFileName"_s, PlistValue(u"TagTable"_s)}};
+        ASSERT_TRUE(Platform::PropertyList::writeFile(contents + u"/Resources/miscellaneous.plist"_s,
+                                                      PlistDict{{u"Fixture"_s, PlistValue(entry)}}));
+        m_table = contents + u"/Resources/TagTable.plist"_s;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FERN_TEST_FIXTURES "/TagTable.plist"), m_table));
+        Platform::Bundle::setMainBundlePath(m_dir.path() + u"/Fixture.app"_s);
+    }
+    void TearDown() override { Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE)); }
+
+    const PrintOptionConverter& converter() const { return PrintOptionConverter::sharedInstance(); }
+
+    QTemporaryDir m_dir;
+    QString m_table;
+};
+
+TEST_F(PrintOptionConverterTagTest, ConvertsOptionsToTags)
+{
+    struct Case {
+        const char16_t* keyword;
+        PlistValue value;
+        PlistValue expected; // nil: no tag
+    };
+    const Case cases[] = {
+        {u"InputSlot", PlistValue(u"Tray3"_s), PlistValue(qint64(3))},
+        {u"InputSlot", PlistValue(u"Manual"_s), PlistValue(qint64(5))},
+        {u"InputSlot", PlistValue(u"TrayX"_s), PlistValue()}, // a "%d" item without digits
+        {u"OutputSlot", PlistValue(u"Bin3"_s), PlistValue(qint64(4))},
+        {u"OutputSlot", PlistValue(u"Top"_s), PlistValue(qint64(9))},
+        {u"OutputSlot", PlistValue(u"Side"_s), PlistValue()},
+        {u"Duplex", PlistValue(true), PlistValue(qint64(1))}, // a boolean matches as "True"
+        {u"Duplex", PlistValue(u"Other"_s), PlistValue(u"abc"_s)},
+        {u"Collate", PlistValue(u"tRUE"_s), PlistValue(true)},
+        {u"Collate", PlistValue(u"Yes"_s), PlistValue(false)},
+        {u"Gamma", PlistValue(u"12.5"_s), PlistValue(u"125"_s)},
+        {u"JobName", PlistValue(u"Report%d"_s), PlistValue(u"Report%d"_s)},
+        {u"JobName", PlistValue(false), PlistValue(false)}, // a non-string value becomes a boolean
+        {u"NoEntry", PlistValue(u"x"_s), PlistValue()},
+    };
+    for (const Case& c : cases) {
+        const QString keyword = QString::fromUtf16(c.keyword);
+        SCOPED_TRACE(keyword.toStdString() + " " + c.value.description().toStdString());
+        EXPECT_EQ(converter().inputMgrTagValue(keyword, c.value), c.expected);
+        PlistDict options;
+        options.insert(keyword, c.value);
+        const PlistDict tags = converter().toInputMgrFormat(options);
+        EXPECT_EQ(tags.size(), c.expected.isNull() ? 0 : 1);
+    }
+    EXPECT_TRUE(converter().toInputMgrFormat(PlistDict()).isEmpty());
+}
+
+TEST_F(PrintOptionConverterTagTest, ConvertsTagsBackToOptions)
+{
+    struct Case {
+        const char16_t* tag;
+        PlistValue value;
+        const char16_t* keyword;
+        PlistValue expected; // nil: no option
+    };
+    const Case cases[] = {
+        {u"IN_TRAY", PlistValue(qint64(3)), u"InputSlot", PlistValue(u"Tray3"_s)},
+        {u"IN_TRAY", PlistValue(u"5"_s), u"InputSlot", PlistValue(u"Manual"_s)},
+        {u"OT_TRAY", PlistValue(qint64(4)), u"OutputSlot", PlistValue(u"Bin3"_s)},
+        {u"OT_TRAY", PlistValue(u"9"_s), u"OutputSlot", PlistValue(u"Bin8"_s)}, // the "%d" item wins
+        {u"OT_DUPLX", PlistValue(u"xyz"_s), u"Duplex", PlistValue(u"False"_s)}, // compared as integers
+        {u"OT_COLLT", PlistValue(u"1"_s), u"Collate", PlistValue(true)},
+        {u"OT_COLLT", PlistValue(u"true"_s), u"Collate", PlistValue(false)},
+        {u"CL_GAMMA", PlistValue(u"125"_s), u"Gamma", PlistValue(u"12.5"_s)},
+        {u"CL_DENS", PlistValue(u"0.5"_s), u"Density", PlistValue(u"0.50"_s)},
+        {u"JJN", PlistValue(u"C:\u00A5work\u00A5a"_s), u"JobName", PlistValue(u"C:\\work\\a"_s)},
+        {u"JJN", PlistValue(qint64(7)), u"JobName", PlistValue(qint64(7))},
+        {u"XX_NONE", PlistValue(u"1"_s), u"XX_NONE", PlistValue()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.tag).toStdString() + " " + c.value.description().toStdString());
+        PlistDict tags;
+        tags.insert(QString::fromUtf16(c.tag), c.value);
+        const PlistDict options = converter().toPpdKeywordFormat(tags);
+        EXPECT_EQ(options.value(QString::fromUtf16(c.keyword)), c.expected);
+        EXPECT_EQ(options.size(), c.expected.isNull() ? 0 : 1);
+    }
+}
+
+TEST_F(PrintOptionConverterTagTest, RestoresColourCorrectionAndSaveFile)
+{
+    struct Case {
+        PlistDict tags;
+        PlistDict expected;
+    };
+    const Case cases[] = {
+        {PlistDict{{u"CL_RGBMD"_s, PlistValue(qint64(3))}}, strings({{u"QZRGBColorCorrect", u"AdobeRGB"}})},
+        {PlistDict{{u"CL_RGBMD"_s, PlistValue(u"7"_s)}}, strings({{u"QZRGBColorCorrect", u"sRGBAutoOnSitePhoto"}})},
+        {PlistDict{{u"CL_RGBMD"_s, PlistValue(qint64(9))}}, PlistDict()},
+        {PlistDict{{u"SP_SAVEFT"_s, PlistValue(u"2"_s)}}, strings({{u"QZSaveFile", u"PDF600dpi"}})},
+        {PlistDict{{u"SP_SAVEFT"_s, PlistValue(u"1"_s)}, {u"SP_TFDPI"_s, PlistValue(u"0"_s)}},
+         strings({{u"QZSaveFile", u"TIFF600dpi"}})},
+        {PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(1))}, {u"SP_TFDPI"_s, PlistValue(u"300"_s)}},
+         strings({{u"QZSaveFile", u"TIFF300dpi"}})},
+        {PlistDict{{u"SP_SAVEFT"_s, PlistValue(u"0"_s)}}, strings({{u"QZSaveFile", u"None"}})},
+        {PlistDict{{u"SP_SAVEFT"_s, PlistValue(u"3"_s)}}, PlistDict()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags.description().toStdString());
+        PlistDict tags = c.tags;
+        tags.insert(u"OT_COLLT"_s, PlistValue(u"1"_s));
+        const PlistDict actual = converter().toPpdKeywordFormat(tags);
+        for (const QString& key : {u"QZRGBColorCorrect"_s, u"QZSaveFile"_s})
+            EXPECT_EQ(actual.value(key), c.expected.value(key)) << key.toStdString();
+        EXPECT_EQ(actual.value(u"Collate"_s), PlistValue(true)) << "the table-driven pass still runs";
+    }
+}
+
+TEST_F(PrintOptionConverterTagTest, ColourCorrectionTagDropsTheAutoOptions)
+{
+    // The table maps these tags straight through; the extra step then removes the auto options.
+    QFile::remove(m_table);
+    PlistDict table{
+        {u"QZRGBColorCorrect"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_RGBMD"_s)}})},
+        {u"QZSRGBAuto"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_SRGBAT"_s)}})},
+        {u"QZSRGBAutoType"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_SRGBTY"_s)}})},
+    };
+    ASSERT_TRUE(Platform::PropertyList::writeFile(m_table, PlistValue(table)));
+    for (const qint64 mode : {qint64(1), qint64(9)}) {
+        SCOPED_TRACE(mode);
+        const PlistDict tags{{u"CL_RGBMD"_s, PlistValue(mode)},
+                             {u"CL_SRGBAT"_s, PlistValue(u"True"_s)},
+                             {u"CL_SRGBTY"_s, PlistValue(u"Scene"_s)}};
+        const PlistDict options = converter().toPpdKeywordFormat(tags);
+        EXPECT_FALSE(options.contains(u"QZSRGBAuto"_s));
+        EXPECT_FALSE(options.contains(u"QZSRGBAutoType"_s));
+        EXPECT_EQ(options.value(u"QZRGBColorCorrect"_s), mode == 1 ? PlistValue(u"sRGB"_s) : PlistValue(mode));
+    }
+}
+
+TEST_F(PrintOptionConverterTagTest, MissingTableGivesEmptyResultsAndLogs)
+{
+    ASSERT_TRUE(QFile::remove(m_table));
+    Platform::LogCapture log;
+    EXPECT_FALSE(converter().convertTable());
+    EXPECT_TRUE(converter().toInputMgrFormat(strings({{u"JobName", u"a"}})).isEmpty());
+    EXPECT_TRUE(converter().toPpdKeywordFormat(strings({{u"JJN", u"a"}})).isEmpty());
+    EXPECT_TRUE(log.contains(u"TagTable"_s));
+}
+
+TEST_F(PrintOptionConverterTagTest, ConvertsOnAWorkerWhileTheMainThreadConverts)
+{
+    const PlistDict options = strings({{u"InputSlot", u"Tray4"}, {u"Collate", u"True"}, {u"JobName", u"doc"}});
+    const PlistDict expected{{u"IN_TRAY"_s, PlistValue(qint64(4))}, {u"OT_COLLT"_s, PlistValue(true)},
+                             {u"JJN"_s, PlistValue(u"doc"_s)}};
+    constexpr int kRounds = 50;
+    int workerMatches = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i)
+            workerMatches += converter().toInputMgrFormat(options) == expected;
+    });
+    const PlistDict restored{{u"InputSlot"_s, PlistValue(u"Tray4"_s)}, {u"Collate"_s, PlistValue(true)},
+                             {u"JobName"_s, PlistValue(u"doc"_s)}};
+    int mainMatches = 0;
+    for (int i = 0; i < kRounds; ++i)
+        mainMatches += converter().toPpdKeywordFormat(expected) == restored;
+    worker.join();
+    EXPECT_EQ(workerMatches, kRounds);
+    EXPECT_EQ(mainMatches, kRounds);
+}
+
+} // namespace
+
+namespace {
+
+// Every number the conversions write or read stays in the C locale whatever the user's locale.
+class GermanLocale {
+public:
+    GermanLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        m_set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        m_qtPrevious = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.c_str());
+        QLocale::setDefault(m_qtPrevious);
+    }
+    bool isSet() const { return m_set && std::localeconv()->decimal_point == std::string(","); }
+
+private:
+    std::string m_previous;
+    QLocale m_qtPrevious;
+    bool m_set = false;
+};
+
+TEST_F(PrintOptionConverterTagTest, ConvertsTheSameUnderAGermanLocale)
+{
+    const GermanLocale german;
+    ASSERT_TRUE(german.isSet()) << "de_DE.UTF-8 is needed (locales-all)";
+
+    EXPECT_EQ(Converter::convertMmToCep(u"210"_s), u"119055"_s);
+    EXPECT_EQ(Converter::convertCepToMm(u"119055"_s), u"210.00"_s);
+    EXPECT_EQ(Converter::convertMagToQORA(u"102.56"_s), u"25"_s);
+    EXPECT_EQ(Converter::convertQORAToMag(u"25"_s), u"102.5"_s);
+
+    PlistDict options = strings({{u"Magnification", u"102.5"}, {u"HairLineWarningPoint", u"0.25"},
+                                 {u"SpTonerColorReplaceBlackBack", u"1.5"},
+                                 {u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
+                                 {u"ImpositionBooklet_CreepTotalOffset", u"1.00"}, {u"ChgPrintPaperSizeType", u"A3"},
+                                 {u"DocumentOrientation", u"Portrait"}});
+    Converter::convertToCanonicalPpdKeyword(options, true);
+    EXPECT_EQ(at(options, u"Magnification"), u"1025"_s);
+    EXPECT_EQ(at(options, u"HairLineWarningPoint"), u"250"_s);
+    EXPECT_EQ(at(options, u"SpTonerColorReplaceBlackBack"), u"150"_s);
+    EXPECT_EQ(at(options, u"BackMargin"), u"567"_s);
+    Converter::convertToInternalPpdKeyword(options);
+    EXPECT_EQ(at(options, u"Magnification"), u"102.5"_s);
+    EXPECT_EQ(at(options, u"HairLineWarningPoint"), u"0.250"_s);
+    EXPECT_EQ(at(options, u"SpTonerColorReplaceBlackBack"), u"1.50"_s);
+    EXPECT_EQ(at(options, u"ImpositionBooklet_CreepTotalOffset"), u"1.00"_s);
+
+    EXPECT_EQ(converter().inputMgrTagValue(u"Gamma"_s, PlistValue(u"12.5"_s)), PlistValue(u"125"_s));
+    const PlistDict back = converter().toPpdKeywordFormat(
+        PlistDict{{u"CL_GAMMA"_s, PlistValue(u"125"_s)}, {u"CL_DENS"_s, PlistValue(u"0.5"_s)}});
+    EXPECT_EQ(back.value(u"Gamma"_s), PlistValue(u"12.5"_s));
+    EXPECT_EQ(back.value(u"Density"_s), PlistValue(u"0.50"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleConvertTableTest, NamesTheServerTagsOfTheSampleProduct)
+{
+    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+    const PrintOptionConverter& converter = PrintOptionConverter::sharedInstance();
+    const std::optional<PlistDict> table = converter.convertTable();
+    ASSERT_TRUE(table);
+    QStringList tags;
+    for (const auto& [keyword, entry] : *table)
+        tags.append(entry.toDict().value(u"tagKey"_s).toString());
+    EXPECT_EQ(tags.size(), QSet<QString>(tags.begin(), tags.end()).size()) << "no tag is shared";
+
+    const PlistDict options = strings({{u"QZRGBColorCorrect", u"AdobeRGB"}, {u"QZSaveFile", u"PDF300dpi"},
+                                       {u"QZSaveFileResolution", u"300"}, {u"JobName", u"Report"},
+                                       {u"VKInputSlot", u"Tray4"}, {u"ColorModel", u"CMYK2"}});
+    const PlistDict tagDict = converter.toInputMgrFormat(options);
+    EXPECT_EQ(tagDict.value(u"CL_RGBMD"_s), PlistValue(qint64(3)));
+    EXPECT_EQ(tagDict.value(u"SP_SAVEFT"_s), PlistValue(qint64(2)));
+    EXPECT_EQ(tagDict.value(u"JJN"_s), PlistValue(u"Report"_s));
+    EXPECT_EQ(tagDict.value(u"IN_TRAY"_s), PlistValue(qint64(4)));
+    EXPECT_EQ(converter.toPpdKeywordFormat(tagDict), options);
+}
+
+} // namespace

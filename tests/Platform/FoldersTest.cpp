@@ -1,0 +1,127 @@
+#include "Platform/Folders.h"
+
+#include "PrintTo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)),
+        m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+TEST(FoldersTest, LibrariesAndTheirOverrides)
+{
+    {
+        ScopedEnv user("FERNHARBOUR_USER_LIBRARY", QString());
+        ScopedEnv local("FERNHARBOUR_LOCAL_LIBRARY", QString());
+        EXPECT_EQ(Platform::Folders::userLibrary(),
+                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/FernHarbour/Library"_s);
+        EXPECT_EQ(Platform::Folders::localLibrary(), u"/usr/local/share/FernHarbour/Library"_s);
+    }
+    ScopedEnv user("FERNHARBOUR_USER_LIBRARY", u"/x/u/Library"_s);
+    ScopedEnv local("FERNHARBOUR_LOCAL_LIBRARY", u"/x/l/Library/"_s);
+    EXPECT_EQ(Platform::Folders::userLibrary(), u"/x/u/Library"_s);
+    EXPECT_EQ(Platform::Folders::localLibrary(), u"/x/l/Library"_s);
+}
+
+class PrivateTemporaryFolderTest : public ::testing::Test {
+protected:
+    QString runtime() const { return m_dir.filePath(u"run"_s); }
+    QString tmp() const { return m_dir.filePath(u"tmp"_s); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(runtime()));
+        ASSERT_TRUE(QDir().mkpath(tmp()));
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PrivateTemporaryFolderTest, CreatedPrivateInTheRuntimeFolderElseInTmp)
+{
+    const mode_t previous = ::umask(0);
+    {
+        ScopedEnv run("XDG_RUNTIME_DIR", runtime());
+        const auto folder = Platform::Folders::privateTemporaryFolder();
+        EXPECT_EQ(folder, std::optional<QString>(runtime() + u"/fernharbour"_s));
+        EXPECT_EQ(modeOf(runtime() + u"/fernharbour"_s) & 07777, 0700u);
+        EXPECT_EQ(Platform::Folders::privateTemporaryFolder(), folder) << "an existing private folder is reused";
+    }
+    {
+        ScopedEnv run("XDG_RUNTIME_DIR", QString());
+        ScopedEnv temp("TMPDIR", tmp());
+        const QString expected = tmp() + u"/fernharbour-"_s + QString::number(::getuid());
+        EXPECT_EQ(Platform::Folders::privateTemporaryFolder(), std::optional<QString>(expected));
+        EXPECT_EQ(modeOf(expected) & 07777, 0700u);
+    }
+    ::umask(previous);
+}
+
+TEST_F(PrivateTemporaryFolderTest, RefusesFoldersOthersCouldReachOrSwap)
+{
+    ScopedEnv run("XDG_RUNTIME_DIR", runtime());
+    const QString folder = runtime() + u"/fernharbour"_s;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"symlink to a private folder",
+         [&] {
+             QDir().mkpath(tmp() + u"/elsewhere"_s);
+             ::chmod(QFile::encodeName(tmp() + u"/elsewhere"_s).constData(), 0700);
+             QFile::link(tmp() + u"/elsewhere"_s, folder);
+         }},
+        {"group-readable folder",
+         [&] {
+             QDir().mkdir(folder);
+             ::chmod(QFile::encodeName(folder).constData(), 0750);
+         }},
+        {"a plain file", [&] { QFile f(folder); f.open(QIODevice::WriteOnly); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.prepare();
+        EXPECT_FALSE(Platform::Folders::privateTemporaryFolder().has_value());
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "Platform/HttpStream.h"
+
+#include "PrintServerSim.h"
+#include "PrintTo.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+using Platform::HttpMessage;
+using Platform::HttpStream;
+
+namespace {
+
+const QByteArray kCgiBody = "X_PROTOCOL=140&X_COMMAND=FQ_ISSTART&X_PRINTER=Sample";
+
+class HttpStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sim.start()) << m_sim.errorString().toStdString(); }
+
+    QUrl cgiUrl() const { return QUrl(u"http://"_s + m_sim.hostPort() + u"/cgi-bin/fernquill.exe"_s); }
+
+    HttpMessage cgiMessage(const QByteArray& body = kCgiBody) const
+    {
+        HttpMessage message(u"POST"_s, cgiUrl());
+        message.setHeader(u"Content-Length"_s, QString::number(body.size()));
+        message.setBody(body);
+        return message;
+    }
+
+    // The whole body, read in pieces of at most 128 bytes; the piece sizes go to *pieces.
+    static QByteArray readAll(HttpStream& stream, std::vector<qint64>* pieces = nullptr)
+    {
+        QByteArray body;
+        char buffer[128];
+        for (;;) {
+            const qint64 count = stream.read(buffer, sizeof buffer, 5'000);
+            if (count <= 0)
+                return body;
+            if (pieces)
+                pieces->push_back(count);
+            body.append(buffer, count);
+        }
+    }
+
+    PrintServerSim m_sim;
+};
+
+TEST_F(HttpStreamTest, SendsTheMessageExactlyAsBuiltWithHostLast)
+{
+    HttpMessage message = cgiMessage();
+    message.setHeader(u"Pragma"_s, u"first"_s);
+    message.setHeader(u"X-Other"_s, u"x"_s);
+    message.setHeader(u"pragma"_s, u"No-cache"_s); // replaces in place
+    message.setHeader(u"X-Bad"_s, u"a\r\nInjected: 1"_s);
+    HttpStream stream(message);
+    ASSERT_TRUE(stream.open());
+    EXPECT_EQ(readAll(stream), "Y_RESULT=0\nY_ISSTART=1\n");
+    EXPECT_EQ(stream.statusCode(), 200);
+    EXPECT_EQ(stream.statusLine(), u"HTTP/1.0 200 OK"_s);
+    EXPECT_EQ(m_sim.request(1), "POST /cgi-bin/fernquill.exe HTTP/1.0\r\nContent-Length: 52\r\nPragma: No-cache\r\n"
+                                "X-Other: x\r\nHost: "
+                                    + m_sim.hostPort().toLatin1() + "\r\n\r\n" + kCgiBody);
+}
+
+TEST_F(HttpStreamTest, ThroughAProxyTheRequestLineCarriesTheAbsoluteUri)
+{
+    HttpMessage message(u"POST"_s, QUrl(u"http://printer.invalid:8080/cgi-bin/fernquill.exe"_s));
+    message.setBody(kCgiBody);
+    HttpStream stream(message);
+    stream.setProxy(u"unused.invalid"_s, 1);
+    stream.setProxy(m_sim.host(), m_sim.cgiPort());
+    ASSERT_TRUE(stream.open());
+    readAll(stream);
+    EXPECT_EQ(stream.statusCode(), 200);
+    EXPECT_TRUE(m_sim.request(1).startsWith("POST http://printer.invalid:8080/cgi-bin/fernquill.exe HTTP/1.0\r\n"
+                                            "Host: printer.invalid:8080\r\n\r\n"))
+        << m_sim.request(1).toStdString();
+}
+
+TEST_F(HttpStreamTest, ReadsAReplyOfThreeHundredBytesInPiecesOf128)
+{
+    // "Y_RESULT=0\n" + "Y_PRINTER=" + name + "%0Didle/" + "\n" is 300 bytes for a 270-byte name.
+    m_sim.setScenario(u"printers"_s, u"SMP01"_s + QString(265, u'A'));
+    HttpStream stream(cgiMessage("X_PROTOCOL=140&X_COMMAND=FQ_GETPRINTERLIST&"));
+    ASSERT_TRUE(stream.open());
+    std::vector<qint64> pieces;
+    EXPECT_EQ(readAll(stream, &pieces).size(), 300);
+    EXPECT_EQ(pieces, (std::vector<qint64>{128, 128, 44}));
+    EXPECT_EQ(stream.status(), HttpStream::Status::AtEnd);
+}
+
+TEST_F(HttpStreamTest, ContentLengthEndsTheBodyOnAKeptAliveConnection)
+{
+    HttpMessage message = cgiMessage();
+    message.setHeader(u"Connection"_s, u"keep-alive"_s);
+    HttpStream stream(message);
+    ASSERT_TRUE(stream.open());
+    char buffer[128];
+    EXPECT_EQ(stream.read(buffer, sizeof buffer, 60'000), 23);
+    // The server keeps the connection open: only the length can end the body.
+    EXPECT_EQ(stream.read(buffer, sizeof buffer, 60'000), 0);
+    EXPECT_EQ(stream.status(), HttpStream::Status::AtEnd);
+}
+
+TEST_F(HttpStreamTest, WritesALargeBodyWhole)
+{
+    QByteArray body(3 * 1024 * 1024 + 17, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(body.data()), body.size() / 4);
+    HttpStream stream(cgiMessage(body));
+    ASSERT_TRUE(stream.open());
+    EXPECT_EQ(stream.statusCode(), 0); // nothing read yet
+    readAll(stream);
+    EXPECT_EQ(stream.statusCode(), 200);
+    EXPECT_TRUE(m_sim.request(1).endsWith(body));
+}
+
+TEST_F(HttpStreamTest, EachConnectionFailureHasItsError)
+{
+    struct Case {
+        const char* name;
+        QString key;
+        QString value;
+        HttpStream::ErrorDomain domain;
+        int code;
+    };
+    const Case cases[] = {
+        {"garbage reply", u"garbage"_s, u"1"_s, HttpStream::ErrorDomain::HTTP, HttpStream::kHttpParseFailure},
+        {"dropped before the head", u"drop-after-request-bytes"_s, u"20"_s, HttpStream::ErrorDomain::POSIX,
+         ECONNRESET},
+        {"half a head", u"drop-after-reply-bytes"_s, u"12"_s, HttpStream::ErrorDomain::HTTP,
+         HttpStream::kHttpParseFailure},
+    };
+    for (const Case& c : cases) {
+        m_sim.clearScenario();
+        m_sim.setScenario(c.key, c.value);
+        HttpStream stream(cgiMessage());
+        char buffer[128];
+        const bool failed = !stream.open() || stream.read(buffer, sizeof buffer, 5'000) < 0;
+        EXPECT_TRUE(failed) << c.name;
+        EXPECT_EQ(stream.status(), HttpStream::Status::Error) << c.name;
+        EXPECT_EQ(int(stream.error().domain), int(c.domain)) << c.name;
+        EXPECT_EQ(stream.error().code, c.code) << c.name;
+    }
+}
+
+TEST_F(HttpStreamTest, ARefusedConnectionFailsAtOnceNotAsATimeOut)
+{
+    HttpMessage message(u"POST"_s, QUrl(u"http://"_s + m_sim.host() + u":1/cgi-bin/fernquill.exe"_s));
+    HttpStream stream(message); // the full connect limit: a refusal must not wait for it
+    EXPECT_FALSE(stream.open());
+    EXPECT_EQ(int(stream.error().domain), int(HttpStream::ErrorDomain::POSIX));
+    EXPECT_EQ(stream.error().code, ECONNREFUSED);
+}
+
+TEST_F(HttpStreamTest, AWriteWithoutProgressFailsAfterTheStallLimit)
+{
+    m_sim.setScenario(u"stall-after-request-bytes"_s, u"1000"_s);
+    HttpStream::Limits limits;
+    limits.writeStallMs = 300;
+    // Larger than what the loopback socket buffers of both ends can take.
+    HttpStream stream(cgiMessage(QByteArray(48 * 1024 * 1024, 'x')), limits);
+    EXPECT_FALSE(stream.open());
+    EXPECT_EQ(stream.error().code, ETIMEDOUT);
+}
+
+TEST_F(HttpStreamTest, ReadingANeverOpenedStreamIsAnError)
+{
+    HttpStream stream(cgiMessage());
+    char buffer[128];
+    EXPECT_EQ(stream.read(buffer, sizeof buffer, 0), -1);
+    EXPECT_EQ(stream.error().code, ENOTCONN);
+}
+
+} // namespace

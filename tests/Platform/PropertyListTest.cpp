@@ -1,0 +1,274 @@
+#include "Platform/PropertyList.h"
+
+#include "PrintTo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistArray;
+using Platform::PlistDict;
+using Platform::PlistValue;
+using Platform::PropertyList;
+using Format = Platform::PropertyList::Format;
+
+namespace {
+
+QByteArray xmlDocument(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n"
+        + body + "\n</plist>\n";
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QDateTime utc(int year, int month, int day, int h, int m, int s)
+{
+    return QDateTime(QDate(year, month, day), QTime(h, m, s), Qt::UTC);
+}
+
+// Keys in the order a dictionary holds them, at every level.
+QStringList keyOrder(const PlistValue& value)
+{
+    QStringList order;
+    if (value.isDict()) {
+        for (const auto& [key, item] : value.toDict())
+            order << key << keyOrder(item);
+    } else if (value.isArray()) {
+        for (const PlistValue& item : value.toArray())
+            order << keyOrder(item);
+    }
+    return order;
+}
+
+struct RoundTrip {
+    const char* name;
+    PlistValue value;
+};
+
+std::vector<RoundTrip> roundTrips()
+{
+    constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+    constexpr qint64 min64 = std::numeric_limits<qint64>::min();
+    return {
+        {"true", PlistValue(true)},
+        {"false", PlistValue(false)},
+        {"one", PlistValue(1)},
+        {"zero", PlistValue(0)},
+        {"minusOne", PlistValue(-1)},
+        {"int64Max", PlistValue(max64)},
+        {"int64Min", PlistValue(min64)},
+        {"twoToThe40", PlistValue(qint64(1) << 40)},
+        {"negative64", PlistValue(-(qint64(1) << 40) - 7)},
+        {"real", PlistValue(1.5)},
+        {"realTenth", PlistValue(0.1)},
+        {"realNegativeTiny", PlistValue(-1e-300)},
+        {"realWhole", PlistValue(2.0)},
+        {"string", PlistValue(u"Grüße, 日本 & <tags> \"q\""_s)},
+        {"emptyString", PlistValue(u""_s)},
+        {"data", PlistValue(QByteArray("\x00\xff\x01<&>", 6))},
+        {"emptyData", PlistValue(QByteArray())},
+        {"date", PlistValue::fromDate(utc(2024, 2, 29, 23, 59, 58))},
+        {"dateBefore2001", PlistValue::fromDate(utc(1999, 12, 31, 12, 0, 0))},
+        {"emptyArray", PlistValue(PlistArray{})},
+        {"emptyDict", PlistValue(PlistDict{})},
+        {"mixedArray",
+         PlistValue(PlistArray{PlistValue(1), PlistValue(true), PlistValue(1.0), PlistValue(u"1"_s),
+                               PlistValue(QByteArray("1"))})},
+        {"orderedNested",
+         PlistValue(PlistDict{
+             {u"zeta"_s, PlistValue(true)},
+             {u"alpha"_s, PlistValue(1)},
+             {u"mid"_s, PlistValue(PlistDict{
+                            {u"y"_s, PlistValue(2)},
+                            {u"b"_s, PlistValue(PlistArray{PlistValue(
+                                         PlistDict{{u"q"_s, PlistValue(0)}, {u"p"_s, PlistValue(1)}})})},
+                        })},
+             {u"key with spaces"_s, PlistValue(u"v"_s)},
+         })},
+    };
+}
+
+class PropertyListRoundTrip : public ::testing::TestWithParam<Format> {};
+
+TEST_P(PropertyListRoundTrip, KeepsKindsValuesAndOrder)
+{
+    for (const RoundTrip& c : roundTrips()) {
+        const QByteArray bytes = PropertyList::write(c.value, GetParam());
+        ASSERT_FALSE(bytes.isEmpty()) << c.name;
+        const std::optional<PlistValue> back = PropertyList::read(bytes);
+        ASSERT_TRUE(back.has_value()) << c.name;
+        EXPECT_EQ(back->type(), c.value.type()) << c.name;
+        EXPECT_EQ(*back, c.value) << c.name;
+        EXPECT_EQ(keyOrder(*back), keyOrder(c.value)) << c.name;
+    }
+}
+
+TEST_P(PropertyListRoundTrip, LeavesNilValuesOutOfContainers)
+{
+    const PlistValue value(PlistDict{{u"kept"_s, PlistValue(1)}, {u"nil"_s, PlistValue()},
+                                     {u"list"_s, PlistValue(PlistArray{PlistValue(), PlistValue(2)})}});
+    const std::optional<PlistValue> back = PropertyList::read(PropertyList::write(value, GetParam()));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->toDict().keys(), (QStringList{u"kept"_s, u"list"_s}));
+    EXPECT_EQ(back->toDict().value(u"list"_s), PlistValue(PlistArray{PlistValue(2)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip, ::testing::Values(Format::Xml, Format::Binary),
+                         [](const auto& info) { return info.param == Format::Xml ? "Xml" : "Binary"; });
+
+TEST(PropertyListTest, BinaryKeepsMillisecondsOfDates)
+{
+    const PlistValue date = PlistValue::fromDate(QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9, 250), Qt::UTC));
+    EXPECT_EQ(PropertyList::read(PropertyList::write(date, Format::Binary)), date);
+}
+
+TEST(PropertyListTest, FormatIsDetectedByContent)
+{
+    const PlistValue value(PlistDict{{u"a"_s, PlistValue(1)}});
+    const QByteArray binary = PropertyList::write(value, Format::Binary);
+    const QByteArray xml = PropertyList::write(value, Format::Xml);
+    EXPECT_TRUE(binary.startsWith("bplist00"));
+    EXPECT_TRUE(xml.startsWith("<?xml"));
+    EXPECT_EQ(PropertyList::read(binary), value);
+    EXPECT_EQ(PropertyList::read(xml), value);
+}
+
+TEST(PropertyListTest, ReadsDocumentsAsWritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        PlistValue expected;
+    };
+    const Case cases[] = {
+        {"integerOneIsNotTrue", "<array><integer>1</integer><true/><real>1</real></array>",
+         PlistValue(PlistArray{PlistValue(1), PlistValue(true), PlistValue(1.0)})},
+        {"negativeInteger", "<integer>-42</integer>", PlistValue(-42)},
+        {"int64Min", "<integer>-9223372036854775808</integer>", PlistValue(std::numeric_limits<qint64>::min())},
+        {"unsignedAboveInt64Saturates", "<integer>18446744073709551615</integer>",
+         PlistValue(std::numeric_limits<qint64>::max())},
+        {"date", "<date>2003-04-05T06:07:08Z</date>", PlistValue::fromDate(utc(2003, 4, 5, 6, 7, 8))},
+        {"data", "<data>AAEC</data>", PlistValue(QByteArray("\x00\x01\x02", 3))},
+        {"entities", "<string>a &lt; b &amp; c</string>", PlistValue(u"a < b & c"_s)},
+        {"utf8", "<string>\xe6\x97\xa5\xe6\x9c\xac</string>", PlistValue(u"日本"_s)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PropertyList::read(xmlDocument(c.body)), c.expected) << c.name;
+
+    const std::optional<PlistValue> dict = PropertyList::read(
+        xmlDocument("<dict><key>second</key><true/><key>first</key><false/><key>third</key><string/></dict>"));
+    ASSERT_TRUE(dict.has_value());
+    EXPECT_EQ(dict->toDict().keys(), (QStringList{u"second"_s, u"first"_s, u"third"_s}));
+}
+
+TEST(PropertyListTest, RefusesWhatIsNoPropertyList)
+{
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("plain text"),
+        QByteArray("bplist00 but not really"),
+        QByteArray("bplist"),
+        QByteArray("<?xml version=\"1.0\"?><html></html>"),
+        QByteArray("\x00\x00\x00", 3),
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_FALSE(PropertyList::read(bytes).has_value()) << bytes.toStdString();
+    EXPECT_TRUE(PropertyList::write(PlistValue()).isEmpty());
+    // A date libplist cannot hold (seconds from 2001 beyond 32 bits) is not written as another date.
+    EXPECT_TRUE(PropertyList::write(PlistValue::fromDate(utc(2100, 1, 1, 0, 0, 0))).isEmpty());
+}
+
+TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
+{
+    const auto nested = [](int depth, const QByteArray& inner = {}) {
+        return xmlDocument(QByteArray("<array>").repeated(depth) + inner + QByteArray("</array>").repeated(depth));
+    };
+    EXPECT_TRUE(PropertyList::read(nested(100)).has_value());
+    EXPECT_TRUE(PropertyList::read(nested(100, "<array/><dict/><!-- <array> -->")).has_value());
+    EXPECT_FALSE(PropertyList::read(nested(600)).has_value());
+    // Deep enough to overflow the parser's stack if it were ever handed to it.
+    EXPECT_FALSE(PropertyList::read(nested(1000000)).has_value());
+    // Closing tags inside comments do not hide the nesting.
+    EXPECT_FALSE(PropertyList::read(xmlDocument(QByteArray("<array><!-- </array> -->").repeated(600)
+                                                + QByteArray("</array>").repeated(600)))
+                     .has_value());
+}
+
+// libplist reads <real> through the C library's locale; under a German locale an unguarded parse
+// stops at the "." and reads 1.
+TEST(PropertyListTest, ReadsRealsUnderAGermanLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    const std::optional<PlistValue> xml =
+        PropertyList::read(xmlDocument("<array><real>1.5</real><real>-2.25e3</real></array>"));
+    const QByteArray written = PropertyList::write(PlistValue(0.75));
+    const std::optional<PlistValue> binary = PropertyList::read(PropertyList::write(PlistValue(1.5), Format::Binary));
+    std::setlocale(LC_ALL, previous.c_str());
+
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_EQ(*xml, PlistValue(PlistArray{PlistValue(1.5), PlistValue(-2250.0)}));
+    EXPECT_TRUE(written.contains("<real>0.75</real>")) << written.toStdString();
+    EXPECT_EQ(binary, PlistValue(1.5));
+}
+
+class PropertyListFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PropertyListFileTest, WriteFileReplacesAtomically)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString file = path(u"settings.plist"_s);
+    ASSERT_TRUE(PropertyList::writeFile(file, PlistValue(PlistDict{{u"v"_s, PlistValue(1)}})));
+    ASSERT_TRUE(PropertyList::writeFile(file, PlistValue(PlistDict{{u"v"_s, PlistValue(2)}}), Format::Binary));
+
+    EXPECT_EQ(PropertyList::readFile(file), PlistValue(PlistDict{{u"v"_s, PlistValue(2)}}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"settings.plist"_s});
+
+    // A failed write leaves the file as it was.
+    EXPECT_FALSE(PropertyList::writeFile(file, PlistValue()));
+    EXPECT_EQ(PropertyList::readFile(file), PlistValue(PlistDict{{u"v"_s, PlistValue(2)}}));
+}
+
+TEST_F(PropertyListFileTest, WriteFileReportsFailure)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    EXPECT_FALSE(PropertyList::writeFile(path(u"missing/folder/x.plist"_s), PlistValue(1)));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"aFolder"_s));
+    EXPECT_FALSE(PropertyList::writeFile(path(u"aFolder"_s), PlistValue(1)));
+}
+
+TEST_F(PropertyListFileTest, ReadFileRefusesMissingOversizedAndOddFiles)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QByteArray bytes = PropertyList::write(PlistValue(u"some text in a string"_s));
+    const QString file = path(u"small.plist"_s);
+    ASSERT_TRUE(writeBytes(file, bytes));
+
+    EXPECT_EQ(PropertyList::readFile(file, bytes.size()), PlistValue(u"some text in a string"_s));
+    EXPECT_FALSE(PropertyList::readFile(file, bytes.size() - 1).has_value());
+    EXPECT_FALSE(PropertyList::readFile(path(u"absent.plist"_s)).has_value());
+    EXPECT_FALSE(PropertyList::readFile(m_dir.path()).has_value());
+    ASSERT_TRUE(writeBytes(path(u"broken.plist"_s), bytes.left(bytes.size() / 2)));
+    EXPECT_FALSE(PropertyList::readFile(path(u"broken.plist"_s)).has_value());
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+#include "CgiConnection.h"
+
+#include "Common/PrintServerProtocol.h"
+#include "JobStore.h"
+#include "Scenario.h"
+
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+namespace Protocol = PrintServerProtocol;
+
+namespace {
+
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qsizetype kMaxBodyTextBytes = 4 * 1024 * 1024;
+constexpr int kHttpOk = 200;
+constexpr qint64 kStalledReadBuffer = 4096;
+
+qsizetype headEnd(const QByteArray& head)
+{
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    return end < 0 ? -1 : end + 4;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray fileDataMarker()
+{
+    return QByteArray(Protocol::kFileData) + '=';
+}
+
+QByteArray resultLine(int result)
+{
+    return QByteArray(Protocol::kResult) + '=' + QByteArray::number(result) + '\n';
+}
+
+} // namespace
+
+CgiConnection::CgiConnection(QTcpSocket* socket, JobStore& store, Scenario& scenario, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_store(store)
+    , m_scenario(scenario)
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &CgiConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+void CgiConnection::onReadyRead()
+{
+    if (m_phase == Phase::Stalled)
+        return;
+    if (m_phase == Phase::Replying) {
+        m_pendingInput += m_socket->readAll();
+        return;
+    }
+    feed(m_socket->readAll());
+}
+
+void CgiConnection::beginRequest()
+{
+    m_scenario.reload(m_store.scenarioPath());
+    m_raw = m_store.beginRequest(&m_number);
+    m_dropAfter = m_scenario.intValue(QString(), u"drop-after-request-bytes"_s, -1);
+    m_stallAfter = m_scenario.intValue(QString(), u"stall-after-request-bytes"_s, -1);
+}
+
+void CgiConnection::feed(QByteArray data)
+{
+    while (!data.isEmpty() && (m_phase == Phase::Head || m_phase == Phase::Body)) {
+        if (!m_raw)
+            beginRequest();
+        const bool isBody = m_phase == Phase::Body;
+        qsizetype take = 0;
+        if (isBody) {
+            take = qsizetype(std::min<qint64>(data.size(), m_contentLength - m_bodyReceived));
+        } else if (!takeHead(data, &take)) {
+            m_socket->abort();
+            return;
+        }
+        QByteArray chunk = data.left(take);
+        data.remove(0, take);
+        const bool drop = m_dropAfter >= 0 && m_requestBytes + chunk.size() >= m_dropAfter;
+        if (drop)
+            chunk.truncate(qsizetype(m_dropAfter - m_requestBytes));
+        if (m_raw) {
+            m_raw->write(chunk);
+            m_raw->flush();
+        }
+        m_requestBytes += chunk.size();
+        if (drop) {
+            m_socket->abort();
+            return;
+        }
+        if (isBody)
+            consumeBody(chunk);
+        if (m_stallAfter >= 0 && m_requestBytes >= m_stallAfter) {
+            m_phase = Phase::Stalled;
+            m_socket->setReadBufferSize(kStalledReadBuffer);
+            return;
+        }
+        if (m_phase == Phase::Body && m_bodyReceived >= m_contentLength)
+            handleRequest();
+    }
+    if (m_phase == Phase::Replying)
+        m_pendingInput += data;
+}
+
+bool CgiConnection::takeHead(QByteArray& data, qsizetype* taken)
+{
+    const qsizetype before = m_head.size();
+    m_head += data;
+    const qsizetype end = headEnd(m_head);
+    if (end < 0) {
+        *taken = data.size();
+        return m_head.size() <= kMaxHeadBytes;
+    }
+    *taken = end - before;
+    m_head.truncate(end);
+    if (!parseHead(m_head))
+        return false;
+    m_phase = Phase::Body;
+    return true;
+}
+
+bool CgiConnection::parseHead(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1."))
+        return false;
+    m_method = requestLine[0];
+    m_path = requestLine[1];
+    // Through a proxy the target is an absolute URI: the path follows its authority.
+    if (m_path.startsWith("http://")) {
+        const qsizetype slash = m_path.indexOf('/', 7);
+        m_path = slash < 0 ? QByteArray("/") : m_path.mid(slash);
+    }
+    m_http11 = requestLine[2] == "HTTP/1.1";
+    m_keepAlive = m_http11;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            bool ok = false;
+            m_contentLength = value.toLongLong(&ok);
+            if (!ok || m_contentLength < 0)
+                return false;
+        } else if (name == "connection") {
+            m_keepAlive = value.toLower() == "keep-alive" || (m_http11 && value.toLower() != "close");
+        }
+    }
+    return true;
+}
+
+void CgiConnection::consumeBody(const QByteArray& bytes)
+{
+    m_bodyReceived += bytes.size();
+    if (m_inFileData) {
+        writeFileData(bytes);
+        return;
+    }
+    const qsizetype searchFrom = std::max<qsizetype>(0, m_bodyText.size() - fileDataMarker().size());
+    m_bodyText += bytes;
+    const qsizetype marker = m_bodyText.indexOf(fileDataMarker(), searchFrom);
+    if (marker >= 0) {
+        const qsizetype dataStart = marker + fileDataMarker().size();
+        QByteArray rest = m_bodyText.mid(dataStart);
+        m_bodyText.truncate(dataStart);
+        startFileData(std::move(rest));
+    } else if (m_bodyText.size() > kMaxBodyTextBytes) {
+        m_socket->abort();
+    }
+}
+
+void CgiConnection::startFileData(QByteArray rest)
+{
+    for (const QByteArray& pair : m_bodyText.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0)
+            m_params.insert(pair.left(equals), QByteArray::fromPercentEncoding(pair.mid(equals + 1)));
+    }
+    m_inFileData = true;
+    bool sizeOk = false;
+    m_fileDataRemaining = m_params.value(Protocol::kFileSize).toLongLong(&sizeOk);
+    const int session = m_params.value(Protocol::kSession).toInt();
+    const qint64 offset = m_params.value(Protocol::kFilePos).toLongLong();
+    m_fileDataOk = sizeOk && m_fileDataRemaining >= 0 && m_store.hasJob(session);
+    if (m_fileDataOk)
+        m_document = m_store.openDocument(session, offset);
+    m_fileDataOk = m_fileDataOk && m_document;
+    writeFileData(rest);
+}
+
+void CgiConnection::writeFileData(const QByteArray& bytes)
+{
+    const qsizetype data = qsizetype(std::min<qint64>(bytes.size(), m_fileDataRemaining));
+    if (m_document && m_document->write(bytes.constData(), data) != data)
+        m_fileDataOk = false;
+    m_fileDataRemaining -= data;
+    // Bytes after X_FILESIZE bytes of data are no part of the document.
+    if (data < bytes.size())
+        m_fileDataOk = false;
+}
+
+void CgiConnection::handleRequest()
+{
+    m_phase = Phase::Replying;
+    if (m_document) {
+        m_document->close();
+        m_document.reset();
+    }
+    if (!m_inFileData) {
+        for (const QByteArray& pair : m_bodyText.split('&')) {
+            const qsizetype equals = pair.indexOf('=');
+            if (equals > 0)
+                m_params.insert(pair.left(equals), QByteArray::fromPercentEncoding(pair.mid(equals + 1)));
+        }
+    }
+    const QString command = QString::fromLatin1(m_params.value(Protocol::kCommand));
+    const QByteArray cgiPath = QByteArray(Protocol::kCgiDirectory) + Protocol::kCgiProgram;
+    int status = kHttpOk;
+    QByteArray body;
+    if (m_path != cgiPath)
+        status = 404;
+    else if (m_method != "POST")
+        status = 405;
+    else
+        body = answer(command, &status);
+    status = m_scenario.intValue(command, u"status"_s, status);
+    m_store.logCommand(m_number, command.isEmpty() ? u"-"_s : command, status);
+    const int delayMs = m_scenario.intValue(command, u"delay-ms"_s, 0);
+    QTimer::singleShot(delayMs, this, [this, command, status, body] { sendReply(command, status, body); });
+}
+
+QStringList CgiConnection::printers(const QString& command) const
+{
+    return m_scenario.value(command, u"printers"_s, u"SMP01Sample"_s).split(u',', Qt::SkipEmptyParts);
+}
+
+bool CgiConnection::isKnownPrinter(const QString& name) const
+{
+    for (const QString& printer : printers(QString())) {
+        if (name == printer || name == printer.mid(Protocol::kProductCodeLength))
+            return true;
+    }
+    return false;
+}
+
+QByteArray CgiConnection::answerIsStart(const QString& command)
+{
+    const QString printer = QString::fromUtf8(m_params.value(Protocol::kPrinter));
+    const int fallback = isKnownPrinter(printer) ? Protocol::kResultOk : Protocol::kResultInvalidPrinter;
+    return resultLine(m_scenario.intValue(command, u"result"_s, fallback)) + Protocol::kIsStartReply + '='
+           + m_scenario.value(command, u"isstart"_s, u"1"_s).toUtf8() + '\n';
+}
+
+QByteArray CgiConnection::answerStart(const QString& command)
+{
+    const int result = m_scenario.intValue(command, u"result"_s, Protocol::kResultOk);
+    if (result != Protocol::kResultOk)
+        return resultLine(result);
+    // The option text follows the client's version parameter.
+    const QByteArray clientKey = QByteArray(Protocol::kClient) + '=';
+    const qsizetype client = m_bodyText.indexOf(clientKey);
+    const qsizetype optionsStart = client < 0 ? -1 : m_bodyText.indexOf('&', client);
+    const QByteArray options = optionsStart < 0 ? QByteArray() : m_bodyText.mid(optionsStart + 1);
+    const int session = m_store.startJob(m_bodyText, options);
+    return resultLine(result) + Protocol::kSessionReply + '=' + QByteArray::number(session) + '\n';
+}
+
+QByteArray CgiConnection::answerSessionEnd(const QString& command, const QString& how)
+{
+    const int session = m_params.value(Protocol::kSession).toInt();
+    const bool known = m_store.hasJob(session);
+    if (known)
+        m_store.endJob(session, how);
+    return resultLine(m_scenario.intValue(command, u"result"_s, known ? Protocol::kResultOk : Protocol::kResultServerError));
+}
+
+QByteArray CgiConnection::answerPrinterList(const QString& command)
+{
+    // Each entry: the name, a carriage return and a state text, ended by "/"; the whole value
+    // travels percent-encoded.
+    QByteArray list;
+    for (const QString& printer : printers(command))
+        list += printer.toUtf8() + "\ridle" + Protocol::kPrinterListEntryEnd;
+    return resultLine(m_scenario.intValue(command, u"result"_s, Protocol::kResultOk)) + Protocol::kPrinterList + '='
+           + list.toPercentEncoding("/") + '\n';
+}
+
+QByteArray CgiConnection::answer(const QString& command, int* status)
+{
+    *status = kHttpOk;
+    if (m_params.value(Protocol::kProtocol).toInt() != Protocol::kFernQuillHttpCmdVer)
+        return resultLine(Protocol::kResultServerError);
+    if (command == QLatin1StringView(Protocol::kIsStart))
+        return answerIsStart(command);
+    if (command == QLatin1StringView(Protocol::kStart))
+        return answerStart(command);
+    if (command == QLatin1StringView(Protocol::kImage)) {
+        const int fallback = m_fileDataOk && m_inFileData && m_fileDataRemaining == 0 ? Protocol::kResultOk
+                                                                                      : Protocol::kResultServerError;
+        return resultLine(m_scenario.intValue(command, u"result"_s, fallback));
+    }
+    if (command == QLatin1StringView(Protocol::kEnd))
+        return answerSessionEnd(command, command);
+    if (command == QLatin1StringView(Protocol::kCancel))
+        return answerSessionEnd(command, command);
+    if (command == QLatin1StringView(Protocol::kGetPrinterList))
+        return answerPrinterList(command);
+    return resultLine(Protocol::kResultServerError);
+}
+
+void CgiConnection::sendReply(const QString& command, int status, const QByteArray& body)
+{
+    const bool withLength = m_scenario.intValue(command, u"content-length"_s, 1) != 0;
+    const bool closeAfter = !m_keepAlive || !withLength;
+    QByteArray reply;
+    if (m_scenario.intValue(command, u"garbage"_s, 0) != 0) {
+        static const char kGarbage[] = "\x01\x02 no reply of ours \xff\r\n\r\n";
+        reply = QByteArray(kGarbage, sizeof kGarbage - 1) + body;
+    } else {
+        reply = (m_http11 ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(status) + ' ' + reasonPhrase(status)
+                + "\r\nContent-Type: text/plain\r\n";
+        if (withLength)
+            reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        reply += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+        reply += body;
+    }
+    const qint64 dropAfter = m_scenario.intValue(command, u"drop-after-reply-bytes"_s, -1);
+    if (dropAfter >= 0)
+        reply.truncate(qsizetype(dropAfter));
+    const int pieces = std::max(1, m_scenario.intValue(command, u"pieces"_s, 1));
+    const qsizetype pieceSize = std::max<qsizetype>(1, (reply.size() + pieces - 1) / pieces);
+    QList<QByteArray> parts;
+    for (qsizetype pos = 0; pos < reply.size(); pos += pieceSize)
+        parts.append(reply.mid(pos, pieceSize));
+    sendPieces(parts, m_scenario.intValue(command, u"pause-ms"_s, 0), closeAfter || dropAfter >= 0);
+}
+
+void CgiConnection::sendPieces(QList<QByteArray> pieces, int pauseMs, bool closeAfter)
+{
+    if (pieces.isEmpty()) {
+        finishExchange(closeAfter);
+        return;
+    }
+    m_socket->write(pieces.takeFirst());
+    m_socket->flush();
+    if (pieces.isEmpty()) {
+        finishExchange(closeAfter);
+        return;
+    }
+    QTimer::singleShot(pauseMs, this, [this, pieces, pauseMs, closeAfter] { sendPieces(pieces, pauseMs, closeAfter); });
+}
+
+void CgiConnection::finishExchange(bool closeAfter)
+{
+    resetRequest();
+    if (closeAfter) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    feed(std::exchange(m_pendingInput, QByteArray()));
+}
+
+void CgiConnection::resetRequest()
+{
+    m_phase = Phase::Head;
+    m_raw.reset();
+    m_requestBytes = 0;
+    m_head.clear();
+    m_method.clear();
+    m_path.clear();
+    m_contentLength = 0;
+    m_bodyReceived = 0;
+    m_bodyText.clear();
+    m_params.clear();
+    m_inFileData = false;
+    m_fileDataRemaining = 0;
+    m_document.reset();
+    m_fileDataOk = true;
+}

@@ -1,0 +1,82 @@
+#include "JobStore.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+JobStore::JobStore(const QString& root)
+    : m_root(root)
+{
+}
+
+bool JobStore::prepare()
+{
+    return m_root.mkpath(u"requests"_s) && m_root.mkpath(u"jobs"_s);
+}
+
+QString JobStore::scenarioPath() const
+{
+    return m_root.filePath(u"scenario"_s);
+}
+
+std::unique_ptr<QFile> JobStore::beginRequest(int* number)
+{
+    *number = ++m_lastRequest;
+    auto file = std::make_unique<QFile>(
+        m_root.filePath(u"requests/"_s + QString::number(*number).rightJustified(4, u'0') + u".raw"_s));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        std::fprintf(stderr, "print-server-sim: cannot create %s\n", qPrintable(file->fileName()));
+        return nullptr;
+    }
+    return file;
+}
+
+void JobStore::logCommand(int number, const QString& command, int status)
+{
+    QFile log(m_root.filePath(u"commands.log"_s));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    log.write(QString::number(number).rightJustified(4, u'0').toLatin1() + ' ' + command.toLatin1() + ' '
+              + QByteArray::number(status) + '\n');
+}
+
+QString JobStore::jobPath(int session) const
+{
+    return m_root.filePath(u"jobs/"_s + QString::number(session));
+}
+
+bool JobStore::writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size();
+}
+
+int JobStore::startJob(const QByteArray& startBody, const QByteArray& optionText)
+{
+    const int session = ++m_lastSession;
+    const QString path = jobPath(session);
+    if (!QDir().mkdir(path))
+        return -1;
+    writeNewFile(path + u"/start.body"_s, startBody);
+    writeNewFile(path + u"/options.txt"_s, optionText);
+    writeNewFile(path + u"/document"_s, QByteArray());
+    return session;
+}
+
+bool JobStore::hasJob(int session) const
+{
+    return session > 0 && session <= m_lastSession && !QFile::exists(jobPath(session) + u"/end"_s);
+}
+
+std::unique_ptr<QFile> JobStore::openDocument(int session, qint64 offset)
+{
+    auto file = std::make_unique<QFile>(jobPath(session) + u"/document"_s);
+    if (!file->open(QIODevice::ReadWrite) || !file->seek(offset))
+        return nullptr;
+    return file;
+}
+
+void JobStore::endJob(int session, const QString& how)
+{
+    writeNewFile(jobPath(session) + u"/end"_s, how.toLatin1());
+}

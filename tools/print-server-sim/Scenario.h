@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The switches that make the simulator misbehave on purpose. They come from "--set KEY=VALUE"
+// options and from the file "scenario" in the store folder (lines of KEY=VALUE, "#" comments),
+// which is read again at every request so that a test can change it between requests; the
+// file's values win. A key may be given for one command as "<COMMAND>.<key>".
+//
+// Keys: "result" (Y_RESULT), "isstart" (Y_ISSTART), "printers" (names separated by ","),
+// "status" (HTTP status), "delay-ms" (before replying), "pieces" and "pause-ms" (reply sent in
+// that many pieces with pauses between), "garbage" (a reply that is no HTTP), "content-length"
+// (0: no "Content-Length", the reply ends when the connection closes), "close-on-accept",
+// "drop-after-request-bytes", "drop-after-reply-bytes", "stall-after-request-bytes" (stop
+// reading the request after that many bytes and never answer).
+class Scenario {
+public:
+    void setDefault(const QString& key, const QString& value) { m_defaults.insert(key, value); }
+    void reload(const QString& path);
+
+    QString value(const QString& command, const QString& key, const QString& fallback = QString()) const;
+    int intValue(const QString& command, const QString& key, int fallback) const;
+
+private:
+    QHash<QString, QString> m_defaults;
+    QHash<QString, QString> m_file;
+};

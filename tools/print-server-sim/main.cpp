@@ -1,0 +1,49 @@
+// The print server's CGI side for tests and demos. Prints one line when it listens:
+//   print-server-sim ready address=<address> cgi-port=<port>
+#include "CgiServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Answers the print server's CGI commands and stores what it receives."_s);
+    parser.addHelpOption();
+    const QCommandLineOption listen(u"listen"_s, u"Address to listen on."_s, u"ADDR"_s, u"127.0.0.1"_s);
+    const QCommandLineOption cgiPort(u"cgi-port"_s, u"Port of the CGI side; 0 picks one."_s, u"N"_s, u"0"_s);
+    const QCommandLineOption store(u"store"_s, u"Folder that keeps requests and jobs."_s, u"DIR"_s);
+    const QCommandLineOption set(u"set"_s, u"A scenario switch (the store's scenario file wins)."_s, u"KEY=VALUE"_s);
+    parser.addOptions({listen, cgiPort, store, set});
+    parser.process(app);
+
+    const QHostAddress address(parser.value(listen));
+    bool portOk = false;
+    const uint port = parser.value(cgiPort).toUInt(&portOk);
+    if (address.isNull() || !portOk || port > 65535 || !parser.isSet(store)) {
+        std::fprintf(stderr, "print-server-sim: needs --store DIR, a valid --listen address and --cgi-port\n");
+        return 2;
+    }
+    Scenario scenario;
+    for (const QString& entry : parser.values(set)) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals > 0)
+            scenario.setDefault(entry.left(equals), entry.mid(equals + 1));
+    }
+    CgiServer server(QDir(parser.value(store)).absolutePath(), scenario);
+    if (!server.listen(address, quint16(port))) {
+        std::fprintf(stderr, "print-server-sim: cannot listen on %s: %s\n", qPrintable(address.toString()),
+                     qPrintable(server.errorString()));
+        return 1;
+    }
+    std::printf("print-server-sim ready address=%s cgi-port=%u\n", qPrintable(address.toString()),
+                unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
