@@ -265,7 +265,6 @@ PlistDict PrintOptionConverter::toInputMgrFormat(const PlistDict& options) const
         if (!tag.isEmpty() && !tagValue.isNull())
             tags.insert(tag, tagValue);
     }
-    _extraProcessToInputMgrFormat(options, *table, tags);
     return tags;
 }
 
@@ -381,10 +380,6 @@ std::optional<QString> PrintOptionConverter::_findMainKeyword(const PlistDict& t
             return keyword;
     }
     return std::nullopt;
-}
-
-void PrintOptionConverter::_extraProcessToInputMgrFormat(const PlistDict&, const PlistDict&, PlistDict&)
-{
 }
 
 void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const PlistDict& source, const PlistDict&,

@@ -75,8 +75,6 @@ private:
     // The text's digits from its first decimal digit on, read as an integer; none without a digit.
     static std::optional<qint64> _suffixNumber(const QString& text);
     static qint64 _addNumber(qint64 number, const Platform::PlistValue& addend);
-    static void _extraProcessToInputMgrFormat(const Platform::PlistDict& source, const Platform::PlistDict& table,
-                                              Platform::PlistDict& inputMgrFormat);
     static void _extraProcessToPpdKeywordFormat(const Platform::PlistDict& source, const Platform::PlistDict& table,
                                                 Platform::PlistDict& ppdKeywordFormat);
 };

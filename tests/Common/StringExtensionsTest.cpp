@@ -2,6 +2,7 @@
 
 #include "Platform/SystemInfo.h"
 #include "PrintTo.h"
+#include "GermanLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,16 +203,9 @@ TEST(StringExtensions, SizeToString)
 
 TEST(StringExtensions, SizeToStringIgnoresAGermanLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    const QLocale previousDefault;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(QLocale().decimalPoint(), u","_s);
-
+    const GermanLocale german;
+    ASSERT_TRUE(german.isSet()) << "de_DE.UTF-8 is not installed";
     expectSizeTexts();
-
-    QLocale::setDefault(previousDefault);
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
+#include "GermanLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -650,32 +651,7 @@ TEST_F(PrintOptionConverterTagTest, ConvertsOnAWorkerWhileTheMainThreadConverts)
     EXPECT_EQ(mainMatches, kRounds);
 }
 
-} // namespace
-
-namespace {
-
 // Every number the conversions write or read stays in the C locale whatever the user's locale.
-class GermanLocale {
-public:
-    GermanLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
-    {
-        m_set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        m_qtPrevious = QLocale();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    ~GermanLocale()
-    {
-        std::setlocale(LC_ALL, m_previous.c_str());
-        QLocale::setDefault(m_qtPrevious);
-    }
-    bool isSet() const { return m_set && std::localeconv()->decimal_point == std::string(","); }
-
-private:
-    std::string m_previous;
-    QLocale m_qtPrevious;
-    bool m_set = false;
-};
-
 TEST_F(PrintOptionConverterTagTest, ConvertsTheSameUnderAGermanLocale)
 {
     const GermanLocale german;

@@ -1,6 +1,7 @@
 #include "Platform/CocoaFormat.h"
 
 #include "PrintTo.h"
+#include "GermanLocale.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -108,10 +109,8 @@ TEST(CocoaFormat, NeverReadsArgumentsAsFormats)
 // Qt and the C library both follow the environment's locale; numbers must stay in the C form.
 TEST(CocoaFormat, WritesNumbersInTheCLocaleUnderGerman)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(QLocale().decimalPoint(), u","_s);
+    const GermanLocale german;
+    ASSERT_TRUE(german.isSet()) << "de_DE.UTF-8 is not installed";
 
     expectCases({
         {u"%.2f"_s, {1234.5}, u"1234.50"_s},
@@ -119,9 +118,6 @@ TEST(CocoaFormat, WritesNumbersInTheCLocaleUnderGerman)
         {u"%d"_s, {1234567}, u"1234567"_s},
         {u"%@"_s, {0.5}, u"0.5"_s},
     });
-
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(CocoaFormat, BoundsHugeWidths)

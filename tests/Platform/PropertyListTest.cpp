@@ -1,6 +1,7 @@
 #include "Platform/PropertyList.h"
 
 #include "PrintTo.h"
+#include "GermanLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,15 +212,16 @@ TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
 // stops at the "." and reads 1.
 TEST(PropertyListTest, ReadsRealsUnderAGermanLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-
-    const std::optional<PlistValue> xml =
-        PropertyList::read(xmlDocument("<array><real>1.5</real><real>-2.25e3</real></array>"));
-    const QByteArray written = PropertyList::write(PlistValue(0.75));
-    const std::optional<PlistValue> binary = PropertyList::read(PropertyList::write(PlistValue(1.5), Format::Binary));
-    std::setlocale(LC_ALL, previous.c_str());
+    std::optional<PlistValue> xml;
+    QByteArray written;
+    std::optional<PlistValue> binary;
+    {
+        const GermanLocale german;
+        ASSERT_TRUE(german.isSet()) << "de_DE.UTF-8 is not installed";
+        xml = PropertyList::read(xmlDocument("<array><real>1.5</real><real>-2.25e3</real></array>"));
+        written = PropertyList::write(PlistValue(0.75));
+        binary = PropertyList::read(PropertyList::write(PlistValue(1.5), Format::Binary));
+    }
 
     ASSERT_TRUE(xml.has_value());
     EXPECT_EQ(*xml, PlistValue(PlistArray{PlistValue(1.5), PlistValue(-2250.0)}));
