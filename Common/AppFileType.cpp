@@ -115,8 +115,9 @@ void AppFileType::loadFileTypePlugIns(const Platform::Bundle& bundle)
 
 int AppFileType::fileTypeFromPath(const QString& path) const
 {
+    // Only regular files: opening a FIFO would block until someone writes to it.
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
         return 0;
     const QByteArray head = file.read(kHeadBytes);
     file.close();

@@ -390,8 +390,11 @@ void AppPreference::buildProfilePopup(QComboBox* popup, const QString& selectTit
     } catch (const std::exception& e) {
         Platform::Log::line(u"##### fail to build the profile popup (%1)"_s.arg(QString::fromUtf8(e.what())));
     }
-    const int titled = selectTitle.isEmpty() ? -1 : popup->findText(selectTitle, Qt::MatchExactly);
-    popup->setCurrentIndex(titled >= 0 ? titled : 0);
+    // An empty title would find a separator.
+    if (selectTitle.isEmpty())
+        popup->setCurrentIndex(0);
+    else
+        selectWithTitle(popup, selectTitle, 0);
 }
 
 void AppPreference::_fillFavoritePopup(QComboBox* popup)
@@ -466,12 +469,16 @@ std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(cons
     QFile file(path);
     std::optional<QString> text;
     QString error;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Profile folders are shared by the machine's users: a FIFO would block the open and a
+    // device would never end, so only regular files are read, and never past the cap.
+    QByteArray bytes;
+    if (!QFileInfo(path).isFile()) {
+        error = u"not a regular file"_s;
+    } else if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
-    } else if (file.size() > kMaxProfileBytes) {
+    } else if (bytes = file.read(kMaxProfileBytes + 1); bytes.size() > kMaxProfileBytes) {
         error = u"larger than %1 bytes"_s.arg(kMaxProfileBytes);
     } else {
-        const QByteArray bytes = file.readAll();
         text = Platform::TextCodec::decode(bytes, stringEncodingForServer());
         if (!text) {
             error = u"not valid in the server encoding"_s;

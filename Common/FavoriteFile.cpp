@@ -152,8 +152,9 @@ bool FavoriteFile::initWithContentsOfFile(const QString& path)
     *this = FavoriteFile();
     if (path.isEmpty())
         return false;
+    // Only regular files: opening a FIFO would block until someone writes to it.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     const auto header = readHeader(file);
     if (!header)

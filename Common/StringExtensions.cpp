@@ -1,5 +1,6 @@
 #include "Common/StringExtensions.h"
 
+#include "Platform/CocoaFormat.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SystemInfo.h"
 
@@ -151,6 +152,6 @@ QString SizeToString(quint64 byteCount)
     if (byteCount < kMiB)
         return QString::number(byteCount / kKiB) + u" KB"_s;
     if (byteCount < kGiB)
-        return QString::number(double(byteCount) / double(kMiB), 'f', 1) + u" MB"_s;
-    return QString::number(double(byteCount) / double(kGiB), 'f', 1) + u" GB"_s;
+        return Platform::cocoaFormat(u"%.1f MB"_s, double(byteCount) / double(kMiB));
+    return Platform::cocoaFormat(u"%.1f GB"_s, double(byteCount) / double(kGiB));
 }

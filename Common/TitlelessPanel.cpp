@@ -1,6 +1,7 @@
 #include "Common/TitlelessPanel.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 TitlelessPanel::TitlelessPanel(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -11,15 +12,13 @@ TitlelessPanel::TitlelessPanel(QWidget* parent)
 
 void TitlelessPanel::_followApplicationState(Qt::ApplicationState state)
 {
-    const bool onTop = state == Qt::ApplicationActive;
-    if (testAttribute(Qt::WA_WState_Created) && windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
-        update();
-        return;
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+    if (QWindow* window = windowHandle()) {
+        // setWindowFlags() would hide the window, which ends a modal run: tell the window system only.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
     }
-    // Changing a shown window's flags hides it; show it again where it was.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown)
-        show();
     update();
 }

@@ -1,5 +1,6 @@
 #include "FernQuill/DecimalText.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -8,12 +9,20 @@ namespace {
 
 constexpr int kPrintfDecimals = 6;
 
-qint64 powerOfTen(int exponent)
+// Adds one unit in the last digit of a text of decimal digits and at most one point.
+void incrementLastDigit(QString& digits)
 {
-    qint64 result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const QChar c = digits.at(i);
+        if (c == u'.')
+            continue;
+        if (c != u'9') {
+            digits[i] = QChar(c.unicode() + 1);
+            return;
+        }
+        digits[i] = u'0';
+    }
+    digits.prepend(u'1');
 }
 
 QString withoutTrailingZeros(QString text, int minimumFraction = 0)
@@ -33,20 +42,18 @@ QString withoutTrailingZeros(QString text, int minimumFraction = 0)
 QString DecimalText::roundedPlain(double value, int places)
 {
     places = qBound(0, places, kPrintfDecimals);
-    // Work on the six-decimal text as an exact count of millionths, as the text itself is decimal.
-    const QString printed = QString::number(value, 'f', kPrintfDecimals);
-    const bool negative = printed.startsWith(u'-');
-    const QString digits = QString(printed).remove(u'-').remove(u'.');
-    const qint64 millionths = digits.toLongLong();
-    const qint64 unit = powerOfTen(kPrintfDecimals - places);
-    qint64 scaled = millionths / unit;
-    if ((millionths % unit) * 2 >= unit)
-        ++scaled;
-    const qint64 scale = powerOfTen(places);
-    QString text = QString::number(scaled / scale);
-    if (places > 0)
-        text += u'.' + QString::number(scaled % scale).rightJustified(places, u'0');
-    return negative && scaled != 0 ? u'-' + text : text;
+    if (!std::isfinite(value))
+        value = 0;
+    // Round the six-decimal text itself, digit by digit, as decimal arithmetic does: exact for
+    // every magnitude, with no integer range to overflow.
+    QString text = QString::number(std::fabs(value), 'f', kPrintfDecimals);
+    const qsizetype firstDropped = text.indexOf(u'.') + 1 + places;
+    const bool roundUp = firstDropped < text.size() && text.at(firstDropped) >= u'5';
+    text.truncate(places > 0 ? firstDropped : firstDropped - 1);
+    if (roundUp)
+        incrementLastDigit(text);
+    const bool zero = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    return value < 0 && !zero ? u'-' + text : text;
 }
 
 QString DecimalText::plain(double value)

@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QStringList>
+#include <QtNumeric>
 #include <array>
 #include <cmath>
 
@@ -307,9 +308,12 @@ std::optional<qint64> PrintOptionConverter::_suffixNumber(const QString& text)
     return std::nullopt;
 }
 
-qint64 PrintOptionConverter::_addNumber(qint64 number, const PlistValue& addend)
+std::optional<qint64> PrintOptionConverter::_addNumber(qint64 number, const PlistValue& addend)
 {
-    return number + integerOf(addend);
+    qint64 sum = 0;
+    if (qAddOverflow(number, integerOf(addend), &sum))
+        return std::nullopt;
+    return sum;
 }
 
 PlistValue PrintOptionConverter::_inputMgrTagValue(const PlistDict& entry, const PlistValue& value)
@@ -325,7 +329,8 @@ PlistValue PrintOptionConverter::_inputMgrTagValue(const PlistDict& entry, const
                 if (!prefix.isEmpty() && !choice.startsWith(prefix))
                     continue;
                 const std::optional<qint64> number = _suffixNumber(choice);
-                return number ? PlistValue(_addNumber(*number, tagValue)) : PlistValue();
+                const std::optional<qint64> sum = number ? _addNumber(*number, tagValue) : std::nullopt;
+                return sum ? PlistValue(*sum) : PlistValue();
             }
             if (choice == pattern)
                 return tagValue;
@@ -347,9 +352,13 @@ PlistValue PrintOptionConverter::_optionKeyword(const PlistDict& entry, const Pl
             const QString pattern = item.toDict().value(u"optionKeyword"_s).toString();
             const qint64 itemValue = integerOf(item.toDict().value(u"tagValue"_s));
             if (pattern.endsWith(u"%d"_s)) {
-                // Filled as text: the pattern is never a printf format.
-                const qsizetype placeholder = pattern.indexOf(u"%d"_s);
-                result = PlistValue(QString(pattern).replace(placeholder, 2, QString::number(integerOf(tagValue) - itemValue)));
+                // Filled as text: the pattern is never a printf format. A difference outside the
+                // integer range names no choice.
+                qint64 number = 0;
+                if (!qSubOverflow(integerOf(tagValue), itemValue, &number)) {
+                    const qsizetype placeholder = pattern.indexOf(u"%d"_s);
+                    result = PlistValue(QString(pattern).replace(placeholder, 2, QString::number(number)));
+                }
                 break;
             }
             if (itemValue == integerOf(tagValue)) {
@@ -489,8 +498,11 @@ void PrintOptionConverter::swapCreaseKeyword(PlistDict& options)
         return;
     const qint64 length = options.value(u"ChgPrintPaperSizeLength"_s).toInt64();
     for (const QString& key : kCreasePositionKeys) {
-        if (nonEmpty(options, key))
-            setNumber(options, key, length - options.value(key).toInt64());
+        // A difference outside the integer range leaves the position as it is: off the paper
+        // either way, so the consistency check refuses it.
+        qint64 mirrored = 0;
+        if (nonEmpty(options, key) && !qSubOverflow(length, options.value(key).toInt64(), &mirrored))
+            setNumber(options, key, mirrored);
     }
 }
 

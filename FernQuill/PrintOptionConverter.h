@@ -74,7 +74,8 @@ private:
     static std::optional<QString> _findMainKeyword(const Platform::PlistDict& table, const QString& tag);
     // The text's digits from its first decimal digit on, read as an integer; none without a digit.
     static std::optional<qint64> _suffixNumber(const QString& text);
-    static qint64 _addNumber(qint64 number, const Platform::PlistValue& addend);
+    // The sum of the number and the addend read as an integer; none when it leaves the integer range.
+    static std::optional<qint64> _addNumber(qint64 number, const Platform::PlistValue& addend);
     static void _extraProcessToPpdKeywordFormat(const Platform::PlistDict& source, const Platform::PlistDict& table,
                                                 Platform::PlistDict& ppdKeywordFormat);
 };

@@ -1,8 +1,10 @@
 #include "Platform/CocoaFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +215,20 @@ QString formatUnsigned(const Conversion& conversion, const FormatArg* arg)
     return padNumber(conversion, prefix, digits);
 }
 
+// The digits of a finite, non-negative value with the precision, rounded as the C library's "%f"
+// rounds (to nearest, an exact tie to the even digit) and always with "." (std::to_chars does
+// not look at any locale). QString::number would round a tie away from zero.
+QString fixedDigits(double magnitude, int precision)
+{
+    // DBL_MAX has 309 digits before the point.
+    std::string buffer(size_t(320 + precision), '\0');
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, precision);
+    if (error != std::errc())
+        return {};
+    return QString::fromLatin1(buffer.data(), qsizetype(end - buffer.data()));
+}
+
 QString formatReal(const Conversion& conversion, const FormatArg* arg)
 {
     const double value = doubleValue(arg);
@@ -220,9 +236,8 @@ QString formatReal(const Conversion& conversion, const FormatArg* arg)
         const QString text = std::isnan(value) ? u"nan"_s : u"inf"_s;
         return padText(conversion, signPrefix(conversion, value < 0) + text);
     }
-    // QString::number never uses the user's locale: the decimal separator is always ".".
-    const QString digits = QString::number(std::fabs(value), 'f', conversion.precision.value_or(6));
-    return padNumber(conversion, signPrefix(conversion, std::signbit(value)), digits);
+    return padNumber(conversion, signPrefix(conversion, std::signbit(value)),
+                     fixedDigits(std::fabs(value), conversion.precision.value_or(6)));
 }
 
 // The text of one conversion, or nullopt when the conversion is not one we know.

@@ -38,7 +38,8 @@ void HttpMessage::setHeader(const QString& name, const QString& value)
 
 QByteArray HttpMessage::hostField() const
 {
-    QString host = m_url.host();
+    // Encoded, so that an internationalised name goes out in its ASCII form.
+    QString host = m_url.host(QUrl::FullyEncoded);
     if (host.contains(u':'))
         host = u'[' + host.left(host.indexOf(u'%')) + u']';
     if (m_url.port() >= 0)

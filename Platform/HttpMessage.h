@@ -30,8 +30,8 @@ public:
     // The head (origin form) followed by the body.
     QByteArray serialized() const;
 
-    // The value of "Host": the URL's host (IPv6 in brackets, without a zone) and its port when
-    // the URL names one.
+    // The value of "Host": the URL's host (ASCII form; IPv6 in brackets, without a zone) and its
+    // port when the URL names one.
     QByteArray hostField() const;
 
 private:

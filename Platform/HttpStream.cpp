@@ -1,6 +1,7 @@
 #include "Platform/HttpStream.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <cerrno>
@@ -89,6 +90,9 @@ bool HttpStream::connectSocket()
         return false;
     }
     m_socket = std::make_unique<QTcpSocket>();
+    // The proxy is chosen by the caller alone; Qt's application or system proxy would tunnel past
+    // the exceptions list.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     m_socket->connectToHost(host, quint16(port));
     if (!m_socket->waitForConnected(m_limits.connectMs)) {
         failWithSocketError();

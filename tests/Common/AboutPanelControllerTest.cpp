@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +128,25 @@ TEST_F(AboutPanelTest, ClickOrKeyEndsTheRunAndOtherInputIsDropped)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(runWith(c.input), c.expected);
     }
+}
+
+// Switching to another application and back changes the panel's window level; the modal run
+// goes on, so a click that comes afterwards still ends it.
+TEST_F(AboutPanelTest, ApplicationStateChangesKeepThePanelRunning)
+{
+    AboutPanelController controller;
+    QTimer::singleShot(0, controller.window(), [&] {
+        for (Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+            emit qApp->applicationStateChanged(state);
+            EXPECT_EQ(controller.window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint),
+                      state == Qt::ApplicationActive);
+        }
+        QTimer::singleShot(0, controller.window(), [&] {
+            EXPECT_TRUE(controller.window()->isVisible());
+            QTest::mouseClick(controller.versionField(), Qt::LeftButton);
+        });
+    });
+    EXPECT_EQ(controller.runModalSession(), AboutPanel::kClickedCode);
 }
 
 // A view never sees the input that the panel drops.

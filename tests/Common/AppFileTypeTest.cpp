@@ -11,6 +11,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using Platform::PlistDict;
 
@@ -109,6 +111,10 @@ TEST_F(AppFileTypeTest, FailuresAnswerZero)
     EXPECT_EQ(m_types.fileTypeFromPath(m_dir.filePath(u"missing"_s)), 0);
     EXPECT_EQ(m_types.fileTypeFromPath(fileWith({})), 0);
     EXPECT_EQ(AppFileType().fileTypeFromPath(fileWith("%PDF-1.4\n")), 0) << "no list loaded";
+    EXPECT_EQ(m_types.fileTypeFromPath(m_dir.path()), 0) << "a folder";
+    const QString fifo = m_dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(m_types.fileTypeFromPath(fifo), 0) << "a FIFO is not opened, so nothing blocks";
 }
 
 TEST_F(AppFileTypeTest, ReadsOnlyTheHeadOfALargeFile)

@@ -190,6 +190,8 @@ TEST_F(AppPreferenceTest, PopupsOfProfilesAndFavorites)
     EXPECT_EQ(popup.itemData(0).toString(), u""_s);
     EXPECT_EQ(popup.currentText(), u"Fine"_s);
     EXPECT_EQ(popup.currentData().toString(), profiles + u"/Fine.cps"_s);
+    prefs().buildProfilePopup(&popup, u"fine"_s);
+    EXPECT_EQ(popup.currentIndex(), 0) << "titles match in exact case only";
     EXPECT_TRUE(QFileInfo(prefs().firstSpotColorFolder(false)).isDir()) << "the profile popup creates it";
     EXPECT_TRUE(QFileInfo(prefs().firstSpotColorDataUserFolder(false)).isDir());
 
@@ -349,6 +351,32 @@ TEST_F(ProfileFileTest, MissingAndEmptyPaths)
     }
 }
 
+// What is not a regular file of bounded size is never read: a FIFO would block, a device never ends.
+TEST_F(ProfileFileTest, FilesThatAreNotPlainOrTooLargeGiveNilAndALogLine)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a link to an endless device", [](const QString& path) { ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path)); }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"one byte over the cap",
+         [](const QString& path) { writeFile(path, QByteArray(AppPreference::kMaxProfileBytes - 2, 'A') + "=\r\n"); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = lib(u"odd%1.cps"_s.arg(++n));
+        c.make(path);
+        Platform::LogCapture log;
+        EXPECT_FALSE(prefs().profileDictionaryWithContentsOfFile(path).has_value());
+        EXPECT_TRUE(log.contains(u"##### fail to read \"odd%1.cps\" (encoding="_s.arg(n)))
+            << log.lines().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(AppPreferenceTest, MissingAppletTemplateLeavesNoTrace)
 {
     prefs().makeDroplet(lib(u"My.app"_s), u"on open\r"_s);
@@ -359,21 +387,37 @@ TEST_F(AppPreferenceTest, MissingAppletTemplateLeavesNoTrace)
     EXPECT_FALSE(Platform::UserDefaults::standardUserDefaults().isStored(u"Applet path"_s));
 }
 
-// A bundle of our own that carries a template program which records that it ran.
-TEST_F(AppPreferenceTest, AppletHandOverWritesUtf8FilesInThePrivateFolderAndLaunchesTheTemplate)
+class AppletHandOverTest : public AppPreferenceTest {
+protected:
+    void TearDown() override
+    {
+        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+        AppPreferenceTest::TearDown();
+    }
+
+    // A bundle of our own that carries a template program which touches the marker when it runs.
+    void useBundleWithAppletTemplate(const QString& marker)
+    {
+        const QString bundle = lib(u"Test.app"_s);
+        const QString forge = bundle + u"/Contents/Resources/NUVRA_AppletForge.app"_s;
+        writeFile(bundle + u"/Contents/Info.plist"_s,
+                  Platform::PropertyList::write(PlistDict{{u"CFBundleName"_s, u"T"_s},
+                                                          {u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
+        writeFile(forge + u"/Contents/Info.plist"_s,
+                  Platform::PropertyList::write(PlistDict{{u"CFBundleExecutable"_s, u"forge"_s}}));
+        writeFile(forge + u"/Contents/MacOS/forge"_s, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
+        QFile::setPermissions(forge + u"/Contents/MacOS/forge"_s,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Platform::Bundle::setMainBundlePath(bundle);
+        Platform::UserDefaults::resetStandardUserDefaults();
+        QFile::remove(defaultsFile()); // left by an earlier test of this bundle
+    }
+};
+
+TEST_F(AppletHandOverTest, AppletHandOverWritesUtf8FilesInThePrivateFolderAndLaunchesTheTemplate)
 {
-    const QString bundle = lib(u"Test.app"_s);
-    const QString forge = bundle + u"/Contents/Resources/NUVRA_AppletForge.app"_s;
     const QString marker = lib(u"launched"_s);
-    writeFile(bundle + u"/Contents/Info.plist"_s,
-              Platform::PropertyList::write(PlistDict{{u"CFBundleName"_s, u"T"_s},
-                                                      {u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
-    writeFile(forge + u"/Contents/Info.plist"_s,
-              Platform::PropertyList::write(PlistDict{{u"CFBundleExecutable"_s, u"forge"_s}}));
-    writeFile(forge + u"/Contents/MacOS/forge"_s, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
-    QFile::setPermissions(forge + u"/Contents/MacOS/forge"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Platform::Bundle::setMainBundlePath(bundle);
-    Platform::UserDefaults::resetStandardUserDefaults();
+    useBundleWithAppletTemplate(marker);
 
     const QString script = u"tell application \"\u30c6\\x\"\r"_s;
     prefs().makeDroplet(u"/apps/\u8868.app"_s, script);
@@ -391,7 +435,31 @@ TEST_F(AppPreferenceTest, AppletHandOverWritesUtf8FilesInThePrivateFolderAndLaun
     for (int i = 0; i < 1000 && !QFileInfo::exists(marker); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(QFileInfo::exists(marker));
-    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+}
+
+// Either file failing fails the whole hand-over: the localized "Error" exception and no defaults.
+TEST_F(AppletHandOverTest, AFailedFileRaisesAndStoresNoDefaults)
+{
+    useBundleWithAppletTemplate(lib(u"launched"_s));
+    const QString folder = Platform::Folders::privateTemporaryFolder().value_or(QString());
+    ASSERT_FALSE(folder.isEmpty());
+    for (const QString& blocked : {u"path.txt"_s, u"Script.txt"_s}) {
+        SCOPED_TRACE(blocked.toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + u'/' + blocked)) << "a folder in its place makes the write fail";
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        Platform::LogCapture log;
+        try {
+            prefs().makeDroplet(u"/apps/A.app"_s, u"on open\r"_s);
+            ADD_FAILURE() << "no exception";
+        } catch (const Platform::Exception& e) {
+            EXPECT_EQ(e.name(), BSLocalizedString(u"Error"_s));
+            EXPECT_EQ(e.reason(), BSLocalizedString(u"msgFailToSaveApplet"_s));
+        }
+        EXPECT_TRUE(log.contains(u"##### fail to update \""_s + folder + u'/' + blocked + u'"'));
+        EXPECT_TRUE(log.contains(u"##### fail to save applet \"/apps/A.app\""_s));
+        EXPECT_FALSE(Platform::UserDefaults::standardUserDefaults().isStored(u"Applet path"_s));
+    }
 }
 
 } // namespace

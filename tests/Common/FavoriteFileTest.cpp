@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using Platform::PlistDict;
 using Platform::PlistValue;
@@ -184,6 +186,9 @@ TEST_F(FavoriteFileTest, RefusedFilesKeepTheInitialState)
         expectInitialState(read);
     }
     expectInitialState(FavoriteFile::favoriteFileWithContentsOfFile(pathOf(u"missing.pfj"_s)));
+    const QString fifo = pathOf(u"fifo.pfj"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    expectInitialState(FavoriteFile::favoriteFileWithContentsOfFile(fifo)); // and the open does not block
 }
 
 // A value past the reader's limit runs into the separator and the next key: why the writer refuses it.

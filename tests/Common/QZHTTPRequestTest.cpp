@@ -54,7 +54,9 @@ protected:
         return QZHTTPRequest::commandString(QString::fromLatin1(name), kFernQuillHttpCmdVer);
     }
 
-    ShortLimits m_limits;
+    // Generous enough that a loaded machine never turns a reply into a time-out; the tests of the
+    // limits shorten them themselves.
+    ShortLimits m_limits{10'000, 2'000};
     PrintServerSim m_sim;
 };
 
@@ -120,6 +122,7 @@ TEST_F(QZHTTPRequestTest, EachFailureGivesNoReplyAndOnlyATimeOutMarksTheErrorTyp
         {"status 404", u"status"_s, u"404"_s, 0},
         {"stalled", u"delay-ms"_s, u"3000"_s, -1},
     };
+    const ShortLimits quick;
     for (const Case& c : cases) {
         m_sim.clearScenario();
         m_sim.setScenario(c.key, c.value);
@@ -157,6 +160,7 @@ TEST_F(QZHTTPRequestTest, RepliesInPiecesAreParsedWhole)
 
 TEST_F(QZHTTPRequestTest, APauseLongerThanTheIdleLimitEndsTheReplyWithWhatCame)
 {
+    const ShortLimits quickIdle(10'000, 400);
     m_sim.setScenario(u"printers"_s, u"SMP01"_s + QString(400, u'A'));
     m_sim.setScenario(u"content-length"_s, u"0"_s);
     m_sim.setScenario(u"pieces"_s, u"2"_s);
@@ -173,6 +177,59 @@ TEST_F(QZHTTPRequestTest, APauseLongerThanTheIdleLimitEndsTheReplyWithWhatCame)
     EXPECT_TRUE(reply->startsWith("Y_RESULT=0\nY_PRINTER=SMP01AAA"));
     EXPECT_FALSE(reply->endsWith("/\n"));
     EXPECT_EQ(errType, 0);
+}
+
+// Once the head has come, the server's close ends the reply, whatever "Content-Length" promised.
+TEST_F(QZHTTPRequestTest, ACloseEndsTheReplyWithWhatCame)
+{
+    const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 23\r\n"
+                            "Connection: close\r\n\r\n";
+    struct Case {
+        const char* name;
+        QString key;
+        QString value;
+        PlistDict reply;
+    };
+    const Case cases[] = {
+        {"head then close", u"drop-after-reply-bytes"_s, QString::number(head.size()), {}},
+        {"body cut short", u"drop-after-reply-bytes"_s, QString::number(head.size() + 11), {{u"Y_RESULT"_s, u"0"_s}}},
+        {"no length, close", u"content-length"_s, u"0"_s, {{u"Y_RESULT"_s, u"0"_s}, {u"Y_ISSTART"_s, u"1"_s}}},
+    };
+    for (const Case& c : cases) {
+        m_sim.clearScenario();
+        m_sim.setScenario(c.key, c.value);
+        int errType = 0;
+        const auto reply = QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(),
+                                                      nullptr, &errType);
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(*reply, c.reply) << c.name;
+        EXPECT_EQ(errType, 0) << c.name;
+    }
+}
+
+// The job sender names its printer without the product code, the launcher with it; an "&" in
+// the name travels as "%26".
+TEST_F(QZHTTPRequestTest, TheServerKnowsAPrinterWithOrWithoutItsProductCode)
+{
+    m_sim.setScenario(u"printers"_s, u"SMP01Sample,SMP02A&B"_s);
+    struct Case {
+        QString printer;
+        QString result;
+    };
+    const Case cases[] = {
+        {u"Sample"_s, u"0"_s},
+        {u"SMP01Sample"_s, u"0"_s},
+        {u"A%26B"_s, u"0"_s},
+        {u"SMP02A%26B"_s, u"0"_s},
+        {u"Other"_s, u"3"_s},
+        {u"SMP01"_s, u"3"_s},
+    };
+    for (const Case& c : cases) {
+        const auto reply = QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER="_s + c.printer, cgiUrl(),
+                                                      nullptr, nullptr);
+        ASSERT_TRUE(reply) << c.printer.toStdString();
+        EXPECT_EQ(reply->value(u"Y_RESULT"_s), PlistValue(c.result)) << c.printer.toStdString();
+    }
 }
 
 TEST_F(QZHTTPRequestTest, AnEmptyBodyAtItsEndIsEmptyNotNil)

@@ -1,6 +1,7 @@
 #include "FernQuill/PrintOptionConverter.h"
 
 #include "FernQuill/EncDec.h"
+#include "FernQuill/PpdFile.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
@@ -56,13 +57,19 @@ TEST(PrintOptionConverterUnitTest, ConvertsUnitsWithPlainRounding)
         {Converter::convertMmToCep, u"0", u"0"},
         {Converter::convertMmToCep, u"-10", u"-5669"},
         {Converter::convertMmToCep, u"abc", u"0"},
+        {Converter::convertMmToCep, u"20000000000", u"11338582677165"}, // beyond 64-bit millionths
         {Converter::convertCepToMm, u"119055", u"210.00"},
         {Converter::convertCepToMm, u"567", u"1.00"},
         {Converter::convertCepToMm, u"0", u"0.00"},
+        {Converter::convertCepToMm, u"1800", u"3.18"}, // 3.175 exactly in six decimals: half goes up
+        {Converter::convertCepToMm, u"100000000000000000000", u"176388888888888896.00"},
         {Converter::convertMagToQORA, u"102.5", u"25"},
         {Converter::convertMagToQORA, u"102.56", u"25"},
         {Converter::convertMagToQORA, u"100", u"0"},
         {Converter::convertMagToQORA, u"95.5", u"-45"},
+        {Converter::convertMagToQORA, u"102.999", u"30"}, // 29.99 rounds to 30.0 before the integer part
+        {Converter::convertMagToQORA, u"97.96", u"-20"},  // -20.4: the integer part goes towards zero
+        {Converter::convertQORAToMag, u"25.7", u"102.5"}, // read as an integer
         {Converter::convertQORAToMag, u"25", u"102.5"},
         {Converter::convertQORAToMag, u"-45", u"95.5"},
         {Converter::convertQORAToMag, u"0", u"100.0"},
@@ -369,6 +376,12 @@ TEST_F(PrintOptionConverterFormTest, ReversesAndMirrorsCreases)
     EXPECT_EQ(at(outside, u"CreasePosition1"), u"-200"_s);
     Converter::swapCreaseKeyword(outside);
     EXPECT_EQ(at(outside, u"CreasePosition1"), u"1200"_s);
+
+    // A stored length and position whose difference leaves 64 bits keep the position as it is.
+    PlistDict huge = strings({{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"9223372036854775807"},
+                              {u"CreasePosition1", u"-5"}});
+    Converter::swapCreaseKeyword(huge);
+    EXPECT_EQ(at(huge, u"CreasePosition1"), u"-5"_s);
 }
 
 TEST_F(PrintOptionConverterFormTest, ConvertsOverlayMasksAndGraphicsTreatment)
@@ -516,6 +529,7 @@ TEST_F(PrintOptionConverterTagTest, ConvertsOptionsToTags)
         {u"OutputSlot", PlistValue(u"Bin3"_s), PlistValue(qint64(4))},
         {u"OutputSlot", PlistValue(u"Top"_s), PlistValue(qint64(9))},
         {u"OutputSlot", PlistValue(u"Side"_s), PlistValue()},
+        {u"OutputSlot", PlistValue(u"Bin9223372036854775807"_s), PlistValue()}, // the sum leaves 64 bits
         {u"Duplex", PlistValue(true), PlistValue(qint64(1))}, // a boolean matches as "True"
         {u"Duplex", PlistValue(u"Other"_s), PlistValue(u"abc"_s)},
         {u"Collate", PlistValue(u"tRUE"_s), PlistValue(true)},
@@ -550,6 +564,7 @@ TEST_F(PrintOptionConverterTagTest, ConvertsTagsBackToOptions)
         {u"IN_TRAY", PlistValue(u"5"_s), u"InputSlot", PlistValue(u"Manual"_s)},
         {u"OT_TRAY", PlistValue(qint64(4)), u"OutputSlot", PlistValue(u"Bin3"_s)},
         {u"OT_TRAY", PlistValue(u"9"_s), u"OutputSlot", PlistValue(u"Bin8"_s)}, // the "%d" item wins
+        {u"OT_TRAY", PlistValue(u"-9223372036854775808"_s), u"OutputSlot", PlistValue()}, // below 64 bits
         {u"OT_DUPLX", PlistValue(u"xyz"_s), u"Duplex", PlistValue(u"False"_s)}, // compared as integers
         {u"OT_COLLT", PlistValue(u"1"_s), u"Collate", PlistValue(true)},
         {u"OT_COLLT", PlistValue(u"true"_s), u"Collate", PlistValue(false)},
@@ -709,6 +724,60 @@ TEST(SampleConvertTableTest, NamesTheServerTagsOfTheSampleProduct)
     EXPECT_EQ(tagDict.value(u"JJN"_s), PlistValue(u"Report"_s));
     EXPECT_EQ(tagDict.value(u"IN_TRAY"_s), PlistValue(qint64(4)));
     EXPECT_EQ(converter.toPpdKeywordFormat(tagDict), options);
+}
+
+// Each choice of a listed option reaches the server as its own number and comes back as itself; the
+// numbers are the server's tray and bin numbers. "QZSaveFile" is left out: its resolution travels in
+// a tag of its own.
+TEST(SampleConvertTableTest, EveryChoiceOfAListedOptionComesBack)
+{
+    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+    const PrintOptionConverter& converter = PrintOptionConverter::sharedInstance();
+    const std::unique_ptr<PpdFile> ppd =
+        PpdFile::initWithContentsOfFile(QStringLiteral(FERN_SAMPLE_BUNDLE "/Contents/Resources/Sample.ppd"));
+    ASSERT_TRUE(ppd);
+    const std::optional<PlistDict> table = converter.convertTable();
+    ASSERT_TRUE(table);
+    QSet<QString> seen;
+    for (const auto& [keyword, entry] : *table) {
+        if (!entry.toDict().contains(u"items"_s) || keyword == u"QZSaveFile"_s)
+            continue;
+        const std::optional<QStringList> choices = ppd->optionKeywords(keyword);
+        ASSERT_TRUE(choices) << keyword.toStdString() << " is an option of the PPD";
+        QSet<qint64> numbers;
+        for (const QString& choice : *choices) {
+            SCOPED_TRACE((keyword + u' ' + choice).toStdString());
+            const PlistDict tags = converter.toInputMgrFormat(PlistDict{{keyword, PlistValue(choice)}});
+            ASSERT_EQ(tags.size(), 1);
+            numbers.insert(tags.begin()->second.toInt64());
+            EXPECT_EQ(converter.toPpdKeywordFormat(tags).value(keyword), PlistValue(choice));
+            seen.insert(keyword + u' ' + choice);
+        }
+        EXPECT_EQ(numbers.size(), choices->size()) << keyword.toStdString() << ": no two choices share a number";
+    }
+
+    struct Case {
+        const char16_t* keyword;
+        const char16_t* choice;
+        qint64 number;
+    };
+    const Case cases[] = {
+        {u"VKInputSlot", u"Tray4", 4},
+        {u"VKInputSlot", u"Tray6", 7},
+        {u"VKInputSlot", u"TrayA1_1", 14},
+        {u"VKInputSlot", u"TrayInterposer", 9},
+        {u"VKInputSlot", u"TraySystemSetting", 27},
+        {u"OutputBin", u"Autochange", 9},
+        {u"OutputBin", u"BypassTransport", 26},
+        {u"OutputBin", u"Bin", 24},
+    };
+    for (const Case& c : cases) {
+        const QString keyword = QString::fromUtf16(c.keyword);
+        const QString choice = QString::fromUtf16(c.choice);
+        SCOPED_TRACE(choice.toStdString());
+        EXPECT_TRUE(seen.contains(keyword + u' ' + choice));
+        EXPECT_EQ(converter.inputMgrTagValue(keyword, PlistValue(choice)), PlistValue(c.number));
+    }
 }
 
 } // namespace

@@ -37,6 +37,8 @@ TEST(CocoaFormat, WritesEveryConversion)
          u"18446744073709551615 -9223372036854775808"_s},
         {u"%f"_s, {1.5}, u"1.500000"_s},
         {u"%.1f|%.0f|%.3f"_s, {2.26, 2.7, -0.0006}, u"2.3|3|-0.001"_s},
+        // An exact tie rounds to the even digit, as the C library does.
+        {u"%.1f|%.1f|%.0f|%.0f|%.2f"_s, {0.25, 1.75, 2.5, -0.5, 0.125}, u"0.2|1.8|2|-0|0.12"_s},
         {u"%x %X %02x %02X"_s, {255, 255, 10, 11}, u"ff FF 0a 0B"_s},
         {u"%#x"_s, {255}, u"0xff"_s},
         {u"100%%"_s, {}, u"100%"_s},

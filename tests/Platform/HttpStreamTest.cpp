@@ -80,6 +80,26 @@ TEST_F(HttpStreamTest, ThroughAProxyTheRequestLineCarriesTheAbsoluteUri)
         << m_sim.request(1).toStdString();
 }
 
+TEST(HttpMessageTest, HostFieldIsTheAsciiHostWithoutZoneAndWithThePort)
+{
+    struct Case {
+        QString url;
+        QByteArray host;
+    };
+    const Case cases[] = {
+        {u"http://printer/x"_s, "printer"},
+        {u"http://10.0.0.1:8080/x"_s, "10.0.0.1:8080"},
+        {u"http://[fe80::1%25en0]:631/x"_s, "[fe80::1]:631"},
+        {u"http://[::1]/x"_s, "[::1]"},
+        {u"http://b\u00fccher.de/x"_s, "xn--bcher-kva.de"},
+    };
+    for (const Case& c : cases) {
+        const HttpMessage message(u"POST"_s, QUrl(c.url, QUrl::StrictMode));
+        EXPECT_EQ(message.hostField(), c.host) << c.url.toStdString();
+        EXPECT_TRUE(message.head(false).endsWith("\r\nHost: " + c.host + "\r\n\r\n")) << c.url.toStdString();
+    }
+}
+
 TEST_F(HttpStreamTest, ReadsAReplyOfThreeHundredBytesInPiecesOf128)
 {
     // "Y_RESULT=0\n" + "Y_PRINTER=" + name + "%0Didle/" + "\n" is 300 bytes for a 270-byte name.

@@ -71,6 +71,8 @@ TEST_F(KeychainCredentialStoreTest, WaitingForTheStoreIsAModalSession)
 }
 
 // Without any reachable store, secrets stay in memory for the run, and one line says so.
+// The bus address counts only before the process first reaches the bus, so this test needs a
+// process of its own, as ctest gives every test.
 TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
 {
     const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -59,11 +59,30 @@ struct RoundTrip {
     PlistValue value;
 };
 
+// Enough objects for two-byte references and container counts past the one-nibble form.
+PlistValue longArray()
+{
+    PlistArray array;
+    for (int i = 0; i < 300; ++i)
+        array.emplace_back(PlistDict{{u"index"_s, PlistValue(i)}, {u"same"_s, PlistValue(u"shared"_s)}});
+    return PlistValue(array);
+}
+
+PlistValue dictOfTwenty()
+{
+    PlistDict dict;
+    for (int i = 0; i < 20; ++i)
+        dict.insert(u"key"_s + QString::number(i), PlistValue(i % 3 == 0));
+    return PlistValue(dict);
+}
+
 std::vector<RoundTrip> roundTrips()
 {
     constexpr qint64 max64 = std::numeric_limits<qint64>::max();
     constexpr qint64 min64 = std::numeric_limits<qint64>::min();
     return {
+        {"longArray", longArray()},
+        {"dictOfTwenty", dictOfTwenty()},
         {"true", PlistValue(true)},
         {"false", PlistValue(false)},
         {"one", PlistValue(1)},
@@ -206,6 +225,80 @@ TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
     EXPECT_FALSE(PropertyList::read(xmlDocument(QByteArray("<array><!-- </array> -->").repeated(600)
                                                 + QByteArray("</array>").repeated(600)))
                      .has_value());
+}
+
+// A binary property list whose objects are given by the objects each refers to: a container
+// (array) with references, or, with none, the integer 1. References and offsets take four bytes,
+// so that long chains can be written.
+QByteArray binaryDocument(const std::vector<std::vector<quint32>>& objects)
+{
+    const auto appendBigEndian = [](QByteArray& out, quint64 value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray bytes("bplist00");
+    std::vector<quint64> offsets;
+    for (const std::vector<quint32>& refs : objects) {
+        offsets.push_back(quint64(bytes.size()));
+        if (refs.empty()) {
+            bytes.append("\x10\x01", 2);
+            continue;
+        }
+        if (refs.size() < 15) {
+            bytes.append(char(0xA0 | refs.size()));
+        } else {
+            bytes.append("\xAF\x12", 2);
+            appendBigEndian(bytes, refs.size(), 4);
+        }
+        for (quint32 ref : refs)
+            appendBigEndian(bytes, ref, 4);
+    }
+    const quint64 tableOffset = quint64(bytes.size());
+    for (quint64 offset : offsets)
+        appendBigEndian(bytes, offset, 4);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(4)); // offset size
+    bytes.append(char(4)); // reference size
+    appendBigEndian(bytes, objects.size(), 8);
+    appendBigEndian(bytes, 0, 8); // the top object
+    appendBigEndian(bytes, tableOffset, 8);
+    return bytes;
+}
+
+// Object i refers to object i + 1 `width` times; the last is the leaf.
+QByteArray binaryChain(quint32 length, int width)
+{
+    std::vector<std::vector<quint32>> objects(length);
+    for (quint32 i = 0; i + 1 < length; ++i)
+        objects[i].assign(size_t(width), i + 1);
+    return binaryDocument(objects);
+}
+
+// Shared objects are copied into every place that refers to them, so a few hundred bytes could
+// stand for billions of nodes; a long chain overflows the parser's stack, and a loop never ends.
+TEST(PropertyListTest, RefusesBinaryGraphsTheParserCannotBuild)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    } cases[] = {
+        {"chainOf100", binaryChain(100, 1), true},
+        {"chainOf200000", binaryChain(200000, 1), false},
+        {"sharedTwiceTenLevels", binaryChain(11, 2), true},
+        {"sharedTwiceFortyLevels", binaryChain(40, 2), false},
+        {"sharedLeafInALongArray", binaryDocument({std::vector<quint32>(1000, 1), {}}), true},
+        {"selfReference", binaryDocument({{0}}), false},
+        {"loopThroughAnother", binaryDocument({{1}, {0}}), false},
+        {"referenceOutOfRange", binaryDocument({{5}}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PropertyList::read(c.bytes).has_value(), c.readable) << c.name;
+
+    const std::optional<PlistValue> shared = PropertyList::read(binaryChain(11, 2));
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ(shared->toArray().size(), 2u);
+    EXPECT_EQ(shared->toArray().at(1).toArray().at(0).toArray().size(), 2u);
 }
 
 // libplist reads <real> through the C library's locale; under a German locale an unguarded parse
