@@ -79,13 +79,16 @@ void QZHTTPRequest::setProxy(const QString& host, int port)
         mStreamRef->setProxy(host, port);
 }
 
-bool QZHTTPRequest::openStream()
+bool QZHTTPRequest::openStream(int* errType)
 {
     if (!mStreamRef)
         return false;
     if (mStreamRef->open())
         return true;
     reportStreamError(mStreamRef->error(), u"openStream"_s);
+    // A server that never answers the connection attempt has not answered in time either.
+    if (errType && mStreamRef->connectTimedOut())
+        *errType = -1;
     return false;
 }
 

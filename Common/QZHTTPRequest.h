@@ -42,7 +42,9 @@ public:
     void setHeader(const QString& name, const QString& value);
     void createStream();
     void setProxy(const QString& host, int port);
-    bool openStream();
+    // Connects and sends the request; a connection that does not open within the connect limit
+    // writes -1 into *errType when given (a refused one fails at once without it).
+    bool openStream(int* errType = nullptr);
     // The reply body. Before any data the read gives up after the first-data limit (nullopt and
     // -1 in *errType when given); once data has come the reply is complete when the server
     // closes, when a "Content-Length" body is in, or after the idle limit without new bytes.

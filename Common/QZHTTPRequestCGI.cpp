@@ -107,7 +107,7 @@ std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& bo
     if (param && param->isUseProxy())
         request->setProxy(param->proxyHost(), param->proxyPort());
     proxySetting(*request, url);
-    if (!request->openStream())
+    if (!request->openStream(errType))
         return std::nullopt;
     std::optional<QByteArray> reply = request->readResponse(errType);
     if (!reply || request->responseStatusCode() != kHttpStatusOk)

@@ -95,6 +95,7 @@ bool HttpStream::connectSocket()
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_socket->connectToHost(host, quint16(port));
     if (!m_socket->waitForConnected(m_limits.connectMs)) {
+        m_connectTimedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError;
         failWithSocketError();
         return false;
     }

@@ -56,6 +56,8 @@ public:
 
     Status status() const { return m_status; }
     Error error() const { return m_error; }
+    // True when open() gave up because the connection did not open within connectMs.
+    bool connectTimedOut() const { return m_connectTimedOut; }
     const Limits& limits() const { return m_limits; }
     // 0 until the reply head is in.
     int statusCode() const { return m_statusCode; }
@@ -84,6 +86,7 @@ private:
     Error m_error;
     QByteArray m_head; // reply head lines until the empty line is in
     bool m_headDone = false;
+    bool m_connectTimedOut = false;
     int m_statusCode = 0;
     std::optional<QString> m_statusLine;
     std::optional<qint64> m_contentLength;
