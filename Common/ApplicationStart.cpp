@@ -1,6 +1,7 @@
 #include "Common/ApplicationStart.h"
 
 #include "Common/AppUtil.h"
+#include "Common/PreferenceKeys.h"
 #include "Platform/Bundle.h"
 #include "Platform/KeychainCredentialStore.h"
 #include "Platform/Log.h"
@@ -14,7 +15,7 @@ bool startApplication(const QString& executableName)
 {
     Platform::KeychainCredentialStore::installAsShared();
     const Platform::Bundle& bundle = BSPrincipalBundle();
-    const QString name = bundle.infoValue(u"CFBundleName"_s).toString();
+    const QString name = bundle.infoValue(PreferenceKeys::kCFBundleName).toString();
     if (name.isEmpty() || !QFileInfo(bundle.resourcePath()).isDir()) {
         Platform::Log::line(u"##### no bundle around "_s + QCoreApplication::applicationFilePath());
         return false;
