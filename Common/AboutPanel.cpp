@@ -44,10 +44,7 @@ bool endsTheRun(QEvent* event)
 
 } // namespace
 
-AboutPanel::AboutPanel(QWidget* parent)
-    : TitlelessPanel(parent)
-{
-}
+AboutPanel::AboutPanel(QWidget* parent) : TitlelessPanel(parent) {}
 
 void AboutPanel::interceptInputOfViews()
 {

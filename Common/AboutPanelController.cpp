@@ -34,8 +34,7 @@ QPixmap imageNamed(const QString& name)
 } // namespace
 
 AboutPanelController::AboutPanelController()
-    : m_panel(std::make_unique<AboutPanel>())
-    , m_ui(std::make_unique<Ui::About>())
+    : m_panel(std::make_unique<AboutPanel>()), m_ui(std::make_unique<Ui::About>())
 {
     m_ui->setupUi(m_panel.get());
     m_panel->interceptInputOfViews();

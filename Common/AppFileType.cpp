@@ -151,9 +151,8 @@ QString AppFileType::stringFromFileType(int fileType) const
 
 bool AppFileType::_IsJPEG(const QByteArray& bytes)
 {
-    return bytes.size() >= 5
-        && (beginsWith(bytes, {255, 216, 255, 224}) || beginsWith(bytes, {255, 217, 255, 224})
-            || beginsWith(bytes, {255, 216, 255, 225}));
+    return bytes.size() >= 5 && (beginsWith(bytes, {255, 216, 255, 224}) || beginsWith(bytes, {255, 217, 255, 224}) ||
+                                 beginsWith(bytes, {255, 216, 255, 225}));
 }
 
 bool AppFileType::_IsSunRaster(const QByteArray& bytes)

@@ -59,13 +59,12 @@ QString cutAfterLibrary(const QString& path)
 }
 
 // Entries of the folder that are visible, non-hidden files accepted by the name test.
-template <typename NameTest>
-QStringList visibleFilesOf(const QString& folder, NameTest accepts)
+template <typename NameTest> QStringList visibleFilesOf(const QString& folder, NameTest accepts)
 {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Unsorted)) {
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         const QString path = dir.filePath(name);
         const QFileInfo info(path);
         if (!name.startsWith(u'.') && accepts(name) && info.exists() && !info.isDir() && !isFileInVisible(path))
@@ -198,8 +197,7 @@ bool AppPreference::isJapanesePreferred() const
 {
     static const bool japanese = [] {
         const QStringList localizations = BSPrincipalBundle().preferredLocalizations();
-        return !localizations.isEmpty()
-            && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
+        return !localizations.isEmpty() && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
     }();
     return japanese;
 }
@@ -347,8 +345,8 @@ QStringList AppPreference::_pathArrayForOneFavoriteFolder(const QString& folder)
 {
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable()) {
-        Platform::Log::line(u"##### Fail to list \"%1\" (%2)"_s.arg(
-            folder, info.exists() ? u"not a readable folder"_s : u"no such folder"_s));
+        Platform::Log::line(u"##### Fail to list \"%1\" (%2)"_s.arg(folder, info.exists() ? u"not a readable folder"_s
+                                                                                          : u"no such folder"_s));
         return {};
     }
     return visibleFilesOf(folder, [](const QString& name) { return FavoriteFile::hasExtension(name); });

@@ -181,8 +181,9 @@ void FavoriteFile::setComment(const QString& comment)
 
 std::optional<QByteArray> FavoriteFile::_encodedBody(StringEncoding encoding) const
 {
-    QByteArray body = QByteArray::number(kFormatVersion) + '\n' + QByteArray::number(AppPreference::destinationIotType())
-        + '\n' + QByteArray::number(languageCodeForLocal()) + '\n';
+    QByteArray body = QByteArray::number(kFormatVersion) + '\n' +
+                      QByteArray::number(AppPreference::destinationIotType()) + '\n' +
+                      QByteArray::number(languageCodeForLocal()) + '\n';
     if (holdsLineBreakOrTab(_comment))
         return std::nullopt;
     const auto comment = encodeWithin(_comment, encoding, kMaxCommentBytes);

@@ -56,8 +56,8 @@ std::optional<QString> FavoriteItem::checkName(const QString& name)
 {
     if (name.isNull())
         return std::nullopt;
-    if (name.isEmpty() || lengthByBytes(name) > maxNameLength()
-        || holdsAnyOf(name, BSLocalizedString(kCharacterSetInvalidCharsForFavorite)) || isBlank(name))
+    if (name.isEmpty() || lengthByBytes(name) > maxNameLength() ||
+        holdsAnyOf(name, BSLocalizedString(kCharacterSetInvalidCharsForFavorite)) || isBlank(name))
         return BSLocalizedString(kStrInvalidFavoriteName);
     if (isEqualToDefaultFavoriteName(name))
         return BSLocalizedString(kStrInvalidFavoriteName2);

@@ -61,8 +61,8 @@ QString scramblerKey()
     const QString key = stored.isString() ? stored.toString() : QString();
     if (key.size() == kScramblerKeyLength && isAscii(key))
         return key;
-    Platform::Log::line(u"### The global setting \""_s + PreferenceKeys::kScramblerKey + u"\" is not "_s
-                        + QString::number(kScramblerKeyLength) + u" ASCII characters; the default key is used"_s);
+    Platform::Log::line(u"### The global setting \""_s + PreferenceKeys::kScramblerKey + u"\" is not "_s +
+                        QString::number(kScramblerKeyLength) + u" ASCII characters; the default key is used"_s);
     return kDefaultScramblerKey;
 }
 

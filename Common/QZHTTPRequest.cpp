@@ -104,8 +104,8 @@ std::optional<QByteArray> QZHTTPRequest::readResponse(int* errType)
     char piece[kReadPieceBytes];
     for (;;) {
         std::fill(std::begin(piece), std::end(piece), '\0');
-        const int waitMs = reply.isEmpty() ? remainingMs(limits.firstDataMs, sinceStart)
-                                           : remainingMs(limits.idleMs, sinceData);
+        const int waitMs =
+            reply.isEmpty() ? remainingMs(limits.firstDataMs, sinceStart) : remainingMs(limits.idleMs, sinceData);
         const qint64 count = mStreamRef->read(piece, kReadPieceBytes, waitMs);
         if (count < 0) {
             reportStreamError(mStreamRef->error(), u"readResponse"_s);
@@ -113,8 +113,8 @@ std::optional<QByteArray> QZHTTPRequest::readResponse(int* errType)
         }
         if (count > 0) {
             if (reply.size() + count > limits.maxBodyBytes) {
-                Platform::Log::line(u"##### readResponse: the reply exceeds "_s
-                                    + QString::number(limits.maxBodyBytes) + u" bytes"_s);
+                Platform::Log::line(u"##### readResponse: the reply exceeds "_s + QString::number(limits.maxBodyBytes) +
+                                    u" bytes"_s);
                 return std::nullopt;
             }
             reply.append(piece, count);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Common/PrintServerProtocol.h"
 #include "Platform/HttpMessage.h"
 #include "Platform/HttpStream.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
-#include "Common/PrintServerProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,9 +69,8 @@ public:
     static std::optional<Platform::PlistDict> sendRequestByData(const QByteArray& body, const QUrl& url,
                                                                 const DestinationInfo* param, int* errType);
     // The reply body of a status 200 reply, else nullopt.
-    static std::optional<QByteArray> _sendRequestByData(const QByteArray& body, const QString& method,
-                                                        const QUrl& url, const DestinationInfo* param,
-                                                        int* errType);
+    static std::optional<QByteArray> _sendRequestByData(const QByteArray& body, const QString& method, const QUrl& url,
+                                                        const DestinationInfo* param, int* errType);
     // The fixed header fields; "Content-Length" only for a length above 0.
     void _setMavoHeader(quint32 length);
     // Applies the system proxy unless its exceptions list holds the URL's host.

@@ -73,15 +73,15 @@ QStringList replyLines(const QString& text)
 
 std::optional<QUrl> QZHTTPRequest::fernQuillCgiUrl(const QString& address, const DestinationInfo* /*param*/)
 {
-    const QString path = QString::fromLatin1(PrintServerProtocol::kCgiDirectory)
-                         + QString::fromLatin1(PrintServerProtocol::kCgiProgram);
+    const QString path =
+        QString::fromLatin1(PrintServerProtocol::kCgiDirectory) + QString::fromLatin1(PrintServerProtocol::kCgiProgram);
     return Platform::ServerUrl::httpUrl(address, path);
 }
 
 QString QZHTTPRequest::commandString(const QString& command, int version)
 {
-    return QString::fromLatin1(PrintServerProtocol::kProtocol) + u'=' + QString::number(version) + u'&'
-           + QString::fromLatin1(PrintServerProtocol::kCommand) + u'=' + command + u'&';
+    return QString::fromLatin1(PrintServerProtocol::kProtocol) + u'=' + QString::number(version) + u'&' +
+           QString::fromLatin1(PrintServerProtocol::kCommand) + u'=' + command + u'&';
 }
 
 void QZHTTPRequest::_setMavoHeader(quint32 length)
@@ -94,8 +94,7 @@ void QZHTTPRequest::_setMavoHeader(quint32 length)
 }
 
 std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& body, const QString& method,
-                                                            const QUrl& url, const DestinationInfo* param,
-                                                            int* errType)
+                                                            const QUrl& url, const DestinationInfo* param, int* errType)
 {
     const std::unique_ptr<QZHTTPRequest> request = QZHTTPRequest::request(method, url);
     if (!request)

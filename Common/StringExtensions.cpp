@@ -64,8 +64,8 @@ QString escape(const QString& text)
 
 QString urlEncodedString(const QString& text, Platform::StringEncoding encoding)
 {
-    QByteArray bytes = Platform::TextCodec::encode(text, encoding)
-                           .value_or(Platform::TextCodec::encodeLossy(text, encoding));
+    QByteArray bytes =
+        Platform::TextCodec::encode(text, encoding).value_or(Platform::TextCodec::encodeLossy(text, encoding));
     if (bytes.isEmpty() && !text.isEmpty())
         bytes = text.toUtf8();
     // QByteArray's default set left unencoded is exactly the unreserved set of URIs.

@@ -13,8 +13,8 @@ struct VersionRow {
 
 // The first row whose limit the framework version (rounded down) does not exceed.
 constexpr VersionRow kVersionRows[] = {
-    {577, 1000},    {620, 1010},     {663.6, 1020},   {743.36, 1030}, {824.41, 1040},
-    {949.33, 1050}, {1038, 10060},   {1138.47, 10070}, {1187, 10080}, {1265, 10090},
+    {577, 1000},    {620, 1010},   {663.6, 1020},    {743.36, 1030}, {824.41, 1040},
+    {949.33, 1050}, {1038, 10060}, {1138.47, 10070}, {1187, 10080},  {1265, 10090},
 };
 constexpr int kNewestCode = 10100;
 

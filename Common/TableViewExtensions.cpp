@@ -44,8 +44,8 @@ bool selectRowWithPartialString(QAbstractItemView* table, const QString& text, c
             continue;
         if (!(model->flags(index) & Qt::ItemIsSelectable) || !table->selectionModel())
             return false;
-        table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                            | QItemSelectionModel::Rows);
+        table->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table->scrollTo(index);
         return true;
     }

@@ -3,8 +3,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-TitlelessPanel::TitlelessPanel(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TitlelessPanel::TitlelessPanel(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TitlelessPanel::_followApplicationState);
     _followApplicationState(QGuiApplication::applicationState());

@@ -1,9 +1,6 @@
 #include "Common/WrappingTextDelegate.h"
 
-WrappingTextDelegate::WrappingTextDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
-{
-}
+WrappingTextDelegate::WrappingTextDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void WrappingTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {

@@ -16,7 +16,7 @@ struct TextFormField {
     bool isInteger;
 };
 const TextFormField kTextFormFields[] = {
-    {kNbpZone, false}, {kNbpType, false}, {kNbpObject, false},
+    {kNbpZone, false}, {kNbpType, false},   {kNbpObject, false},
     {kIotType, true},  {kIotSubType, true}, {kParamName, false},
 };
 
@@ -91,8 +91,8 @@ std::optional<DestinationInfo> DestinationInfo::destinationInfoWithString(const 
 
 QString DestinationInfo::toString() const
 {
-    QString text = nbpZone() + u'\t' + nbpType() + u'\t' + nbpObject() + u'\t' + QString::number(iotType()) + u'\t'
-                   + QString::number(iotSubType());
+    QString text = nbpZone() + u'\t' + nbpType() + u'\t' + nbpObject() + u'\t' + QString::number(iotType()) + u'\t' +
+                   QString::number(iotSubType());
     if (isHttpType())
         text += u'\t' + httpDestinationName();
     return text;
@@ -106,32 +106,110 @@ QString DestinationInfo::description() const
     return u"DestinationInfo: "_s + shown.description();
 }
 
-QString DestinationInfo::nbpZone() const { return _stringForKey(kNbpZone, kNoText); }
-void DestinationInfo::setNbpZone(const QString& value) { _setString(value, kNbpZone); }
-QString DestinationInfo::nbpType() const { return _stringForKey(kNbpType, kNoText); }
-void DestinationInfo::setNbpType(const QString& value) { _setString(value, kNbpType); }
-QString DestinationInfo::nbpObject() const { return _stringForKey(kNbpObject, kNoText); }
-void DestinationInfo::setNbpObject(const QString& value) { _setString(value, kNbpObject); }
-int DestinationInfo::iotType() const { return _intValueForKey(kIotType, 0); }
-void DestinationInfo::setIotType(int value) { _setInt(value, kIotType); }
-int DestinationInfo::iotSubType() const { return _intValueForKey(kIotSubType, 0); }
-void DestinationInfo::setIotSubType(int value) { _setInt(value, kIotSubType); }
-QString DestinationInfo::httpDestinationName() const { return _stringForKey(kParamName, kNoText); }
-void DestinationInfo::setHttpDestinationName(const QString& value) { _setString(value, kParamName); }
-bool DestinationInfo::isUseProxy() const { return _intValueForKey(kIsUseProxy, 0) != 0; }
-void DestinationInfo::setIsUseProxy(bool value) { _setInt(value ? 1 : 0, kIsUseProxy); }
-QString DestinationInfo::proxyHost() const { return _stringForKey(kProxyHost, kNoText); }
-void DestinationInfo::setProxyHost(const QString& value) { _setString(value, kProxyHost); }
-int DestinationInfo::proxyPort() const { return _intValueForKey(kProxyPort, 0); }
-void DestinationInfo::setProxyPort(int value) { _setInt(value, kProxyPort); }
-bool DestinationInfo::isUseAuthentication() const { return _intValueForKey(kIsUseAuthentication, 0) != 0; }
-void DestinationInfo::setIsUseAuthentication(bool value) { _setInt(value ? 1 : 0, kIsUseAuthentication); }
-QString DestinationInfo::userName() const { return _stringForKey(kUserName, kNoText); }
-void DestinationInfo::setUserName(const QString& value) { _setString(value, kUserName); }
-QString DestinationInfo::password() const { return _stringForKey(kPassword, kNoText); }
-void DestinationInfo::setPassword(const QString& value) { _setString(value, kPassword); }
-QString DestinationInfo::hostName() const { return _stringForKey(kHostName, kNoText); }
-void DestinationInfo::setHostName(const QString& value) { _setString(value, kHostName); }
+QString DestinationInfo::nbpZone() const
+{
+    return _stringForKey(kNbpZone, kNoText);
+}
+void DestinationInfo::setNbpZone(const QString& value)
+{
+    _setString(value, kNbpZone);
+}
+QString DestinationInfo::nbpType() const
+{
+    return _stringForKey(kNbpType, kNoText);
+}
+void DestinationInfo::setNbpType(const QString& value)
+{
+    _setString(value, kNbpType);
+}
+QString DestinationInfo::nbpObject() const
+{
+    return _stringForKey(kNbpObject, kNoText);
+}
+void DestinationInfo::setNbpObject(const QString& value)
+{
+    _setString(value, kNbpObject);
+}
+int DestinationInfo::iotType() const
+{
+    return _intValueForKey(kIotType, 0);
+}
+void DestinationInfo::setIotType(int value)
+{
+    _setInt(value, kIotType);
+}
+int DestinationInfo::iotSubType() const
+{
+    return _intValueForKey(kIotSubType, 0);
+}
+void DestinationInfo::setIotSubType(int value)
+{
+    _setInt(value, kIotSubType);
+}
+QString DestinationInfo::httpDestinationName() const
+{
+    return _stringForKey(kParamName, kNoText);
+}
+void DestinationInfo::setHttpDestinationName(const QString& value)
+{
+    _setString(value, kParamName);
+}
+bool DestinationInfo::isUseProxy() const
+{
+    return _intValueForKey(kIsUseProxy, 0) != 0;
+}
+void DestinationInfo::setIsUseProxy(bool value)
+{
+    _setInt(value ? 1 : 0, kIsUseProxy);
+}
+QString DestinationInfo::proxyHost() const
+{
+    return _stringForKey(kProxyHost, kNoText);
+}
+void DestinationInfo::setProxyHost(const QString& value)
+{
+    _setString(value, kProxyHost);
+}
+int DestinationInfo::proxyPort() const
+{
+    return _intValueForKey(kProxyPort, 0);
+}
+void DestinationInfo::setProxyPort(int value)
+{
+    _setInt(value, kProxyPort);
+}
+bool DestinationInfo::isUseAuthentication() const
+{
+    return _intValueForKey(kIsUseAuthentication, 0) != 0;
+}
+void DestinationInfo::setIsUseAuthentication(bool value)
+{
+    _setInt(value ? 1 : 0, kIsUseAuthentication);
+}
+QString DestinationInfo::userName() const
+{
+    return _stringForKey(kUserName, kNoText);
+}
+void DestinationInfo::setUserName(const QString& value)
+{
+    _setString(value, kUserName);
+}
+QString DestinationInfo::password() const
+{
+    return _stringForKey(kPassword, kNoText);
+}
+void DestinationInfo::setPassword(const QString& value)
+{
+    _setString(value, kPassword);
+}
+QString DestinationInfo::hostName() const
+{
+    return _stringForKey(kHostName, kNoText);
+}
+void DestinationInfo::setHostName(const QString& value)
+{
+    _setString(value, kHostName);
+}
 
 bool DestinationInfo::isHttpType() const
 {
@@ -151,8 +229,7 @@ QString DestinationInfo::popupName() const
 
 bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo* other) const
 {
-    return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType()
-           && nbpZone() == other->nbpZone();
+    return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
 }
 
 QString DestinationInfo::_stringForKey(const QString& key, const QString& defaultValue) const

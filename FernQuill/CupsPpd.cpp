@@ -12,9 +12,8 @@ ppd_file_s* CupsPpd::open(const QByteArray& path)
     if (!ppd) {
         int line = 0;
         const ppd_status_t status = ppdLastError(&line);
-        Platform::Log::line(u"##### ppdOpenFile(%1): %2 at line %3"_s.arg(QString::fromUtf8(path),
-                                                                             QString::fromUtf8(ppdErrorString(status)),
-                                                                             QString::number(line)));
+        Platform::Log::line(u"##### ppdOpenFile(%1): %2 at line %3"_s.arg(
+            QString::fromUtf8(path), QString::fromUtf8(ppdErrorString(status)), QString::number(line)));
     }
     return ppd;
 }

@@ -30,8 +30,7 @@ Binding& binding()
     return instance;
 }
 
-template <typename Function>
-Function bind(const Platform::DynamicLibrary& library, const char* name)
+template <typename Function> Function bind(const Platform::DynamicLibrary& library, const char* name)
 {
     return reinterpret_cast<Function>(library.symbol(name));
 }

@@ -72,9 +72,9 @@ constexpr PaperSizeTable::Row kRows[] = {
 };
 
 constexpr const char16_t* kLandscapeFinishedSheets[] = {
-    u"A4LEF", u"B5LEF", u"80x100LEF", u"85x110LEF", u"A2LEF", u"B3LEF", u"A4Booklet",
-    u"B5Booklet", u"A5Booklet", u"85x110Booklet", u"A5LEF", u"260x180", u"A6Booklet", u"B6Booklet",
-    u"16KaiLEF", u"260x190", u"Kikuban16LEF", u"Kikuban8LEF", u"Shirokuban16LEF", u"Envkaku3LEF",
+    u"A4LEF",     u"B5LEF",     u"80x100LEF",     u"85x110LEF",   u"A2LEF",           u"B3LEF",       u"A4Booklet",
+    u"B5Booklet", u"A5Booklet", u"85x110Booklet", u"A5LEF",       u"260x180",         u"A6Booklet",   u"B6Booklet",
+    u"16KaiLEF",  u"260x190",   u"Kikuban16LEF",  u"Kikuban8LEF", u"Shirokuban16LEF", u"Envkaku3LEF",
 };
 
 } // namespace

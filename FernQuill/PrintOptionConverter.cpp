@@ -96,10 +96,10 @@ const QStringList kPrintPositionKeys = {u"PrintPositionFrontWidth"_s, u"PrintPos
 const QStringList kPrintPositionMagKeys = {u"PrintPositionFrontWidthMag"_s, u"PrintPositionFrontLengthMag"_s,
                                            u"PrintPositionBackWidthMag"_s, u"PrintPositionBackLengthMag"_s};
 const QStringList kLineWidthKeys = {u"HairLineWarningPoint"_s, u"MinimumLineWidthValue"_s};
-const QStringList kColorReplaceKeys = {
-    u"SpTonerColorReplaceCyanFront"_s, u"SpTonerColorReplaceMagentaFront"_s, u"SpTonerColorReplaceYellowFront"_s,
-    u"SpTonerColorReplaceBlackFront"_s, u"SpTonerColorReplaceCyanBack"_s, u"SpTonerColorReplaceMagentaBack"_s,
-    u"SpTonerColorReplaceYellowBack"_s, u"SpTonerColorReplaceBlackBack"_s};
+const QStringList kColorReplaceKeys = {u"SpTonerColorReplaceCyanFront"_s,   u"SpTonerColorReplaceMagentaFront"_s,
+                                       u"SpTonerColorReplaceYellowFront"_s, u"SpTonerColorReplaceBlackFront"_s,
+                                       u"SpTonerColorReplaceCyanBack"_s,    u"SpTonerColorReplaceMagentaBack"_s,
+                                       u"SpTonerColorReplaceYellowBack"_s,  u"SpTonerColorReplaceBlackBack"_s};
 const QString kSpotNameList = u"TwoColorPressSimulationSpotSpotName"_s;
 const QStringList kSpotNameKeys = {u"TwoColorPressSimulationCSpotName"_s, u"TwoColorPressSimulationMSpotName"_s,
                                    u"TwoColorPressSimulationYSpotName"_s, u"TwoColorPressSimulationKSpotName"_s};
@@ -128,9 +128,9 @@ struct OverlayFlag {
 constexpr OverlayFlag kOverlayFlags[] = {{u"Photo", 48}, {u"Text", 3}, {u"Drawing", 12}};
 const QStringList kOverlaySides = {u"Front"_s, u"Back"_s};
 
-const QStringList kRgbColorCorrections = {u"None"_s,          u"sRGB"_s,           u"RGB"_s,
-                                          u"AdobeRGB"_s,      u"sRGBAutoAdjust"_s, u"sRGBAutoPerson"_s,
-                                          u"sRGBAutoScene"_s, u"sRGBAutoOnSitePhoto"_s};
+const QStringList kRgbColorCorrections = {
+    u"None"_s,           u"sRGB"_s,           u"RGB"_s,           u"AdobeRGB"_s,
+    u"sRGBAutoAdjust"_s, u"sRGBAutoPerson"_s, u"sRGBAutoScene"_s, u"sRGBAutoOnSitePhoto"_s};
 constexpr int kDefaultSaveFileResolution = 600;
 
 // ---- numbers ----
@@ -610,7 +610,8 @@ void convertSpotNames(PlistDict& options, bool toCanonical)
     set(options, kSpotNameList, list);
     for (const QString& key : kSpotNameKeys) {
         if (has(options, key))
-            set(options, key, toCanonical ? text(options, key).replace(u',', u'.') : text(options, key).replace(u'.', u','));
+            set(options, key,
+                toCanonical ? text(options, key).replace(u',', u'.') : text(options, key).replace(u'.', u','));
     }
 }
 
@@ -641,8 +642,8 @@ void joinPunch(PlistDict& options)
         return;
     const QString side = text(options, u"Punch"_s);
     const QString holes = text(options, u"PunchHoles"_s);
-    const bool valid = (kPunchSides.contains(side) && kPunchHoles.contains(holes))
-                       || (side == u"MixSize"_s && kMixSizeHoles.contains(holes));
+    const bool valid = (kPunchSides.contains(side) && kPunchHoles.contains(holes)) ||
+                       (side == u"MixSize"_s && kMixSizeHoles.contains(holes));
     set(options, u"Punch_PunchHoles"_s, valid ? side + holes : u"None"_s);
     options.remove(u"Punch"_s);
     options.remove(u"PunchHoles"_s);
@@ -729,7 +730,8 @@ void setStackTypes(PlistDict& options)
     for (const TrayKeys& keys : kTrayKeys) {
         const QString tray = QString::fromUtf16(keys.tray);
         if (nonEmpty(options, tray))
-            set(options, QString::fromUtf16(keys.stackType), text(options, tray) == u"TrayStk"_s ? u"Name"_s : u"Property"_s);
+            set(options, QString::fromUtf16(keys.stackType),
+                text(options, tray) == u"TrayStk"_s ? u"Name"_s : u"Property"_s);
     }
 }
 
@@ -739,7 +741,8 @@ void convertRenderingProfileToCanonical(PlistDict& options)
         return;
     if (isString(options, u"RenderingProfile"_s, u"True"_s))
         set(options, u"RenderingProfileType"_s, u"PrinterStandard"_s);
-    else if (!nonEmpty(options, u"RenderingProfileName"_s) && text(options, u"RenderingProfileType"_s) == u"PrinterStandard"_s)
+    else if (!nonEmpty(options, u"RenderingProfileName"_s) &&
+             text(options, u"RenderingProfileType"_s) == u"PrinterStandard"_s)
         set(options, u"RenderingProfileType"_s, u"ICC"_s);
     options.remove(u"RenderingProfile"_s);
 }
@@ -890,10 +893,10 @@ void setCustomFinish(PlistDict& options, const QString& direction)
 void convertNupToCanonical(PlistDict& options)
 {
     const QString orientation = text(options, u"DocumentOrientation"_s);
-    const QString direction = orientation == u"Portrait"_s || orientation == u"Landscape"_s
-                                  ? orientation
-                                  : PrintOptionConverter::getImpositionFinishedSheetDirection(
-                                        text(options, u"ChgPrintPaperSizeType"_s));
+    const QString direction =
+        orientation == u"Portrait"_s || orientation == u"Landscape"_s
+            ? orientation
+            : PrintOptionConverter::getImpositionFinishedSheetDirection(text(options, u"ChgPrintPaperSizeType"_s));
     const std::optional<PaperSides> sides = paperSides(options);
     if (const NupRow* row = nupRow(text(options, u"ImpositionNup_NumOfPages"_s))) {
         const QStringList layout =
@@ -1002,8 +1005,8 @@ void PrintOptionConverter::convertToInternalImpositionKeyword(PlistDict& options
     QString binding = u"Left"_s;
     QString creep = u"0.00"_s;
     if (mode == u"Nup"_s) {
-        const QString layout = text(options, u"LayoutRepeatX"_s) + u'_' + text(options, u"LayoutRepeatY"_s) + u'_'
-                               + text(options, u"SheetDirection"_s);
+        const QString layout = text(options, u"LayoutRepeatX"_s) + u'_' + text(options, u"LayoutRepeatY"_s) + u'_' +
+                               text(options, u"SheetDirection"_s);
         for (const NupRow& row : kNupRows) {
             if (layout == QStringView(row.portraitLayout) || layout == QStringView(row.landscapeLayout))
                 pages = QString::fromUtf16(row.pages);

@@ -101,8 +101,8 @@ struct Bundle::Private {
         const QString cacheKey = localization + u'/' + table;
         auto it = tables.find(cacheKey);
         if (it == tables.end()) {
-            const QString path = bundlePath + u"/Contents/Resources/"_s + localization + kLocalizationSuffix + u'/'
-                + table + u".strings"_s;
+            const QString path = bundlePath + u"/Contents/Resources/"_s + localization + kLocalizationSuffix + u'/' +
+                                 table + u".strings"_s;
             it = tables.insert(cacheKey, PropertyList::readFile(path).value_or(PlistValue()).toDict());
         }
         const PlistValue* text = it->find(key);

@@ -20,11 +20,14 @@ public:
 
 class ManualClock : public Clock {
 public:
-    explicit ManualClock(const QDateTime& start = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC))
-        : m_now(start) {}
+    explicit ManualClock(const QDateTime& start = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)) : m_now(start) {}
     QDateTime now() const override { return m_now; }
     qint64 monotonicMs() const override { return m_ms; }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); m_ms += ms; }
+    void advanceMs(qint64 ms)
+    {
+        m_now = m_now.addMSecs(ms);
+        m_ms += ms;
+    }
 
 private:
     QDateTime m_now;

@@ -35,8 +35,7 @@ private:
 // format. A conversion without an argument, or of the wrong kind, writes what it can ("" or 0).
 QString cocoaFormatList(const QString& format, const QList<FormatArg>& args);
 
-template <typename... Args>
-QString cocoaFormat(const QString& format, const Args&... args)
+template <typename... Args> QString cocoaFormat(const QString& format, const Args&... args)
 {
     return cocoaFormatList(format, QList<FormatArg>{FormatArg(args)...});
 }

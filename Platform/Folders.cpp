@@ -33,8 +33,8 @@ bool ensurePrivateFolder(const QString& path)
         return false;
     }
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
-        || (st.st_mode & 077) != 0) {
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
         Log::line(u"##### \"%1\" is not a private folder of this user"_s.arg(path));
         return false;
     }

@@ -15,11 +15,7 @@ bool holdsLineBreak(const QString& text)
 
 } // namespace
 
-HttpMessage::HttpMessage(const QString& method, const QUrl& url)
-    : m_method(method)
-    , m_url(url)
-{
-}
+HttpMessage::HttpMessage(const QString& method, const QUrl& url) : m_method(method), m_url(url) {}
 
 void HttpMessage::setHeader(const QString& name, const QString& value)
 {

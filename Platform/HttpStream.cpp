@@ -46,11 +46,7 @@ void HttpStream::setDefaultLimits(const Limits& limits)
     sharedLimits() = limits;
 }
 
-HttpStream::HttpStream(const HttpMessage& message, const Limits& limits)
-    : m_message(message)
-    , m_limits(limits)
-{
-}
+HttpStream::HttpStream(const HttpMessage& message, const Limits& limits) : m_message(message), m_limits(limits) {}
 
 HttpStream::~HttpStream() = default;
 
@@ -69,14 +65,30 @@ void HttpStream::fail(ErrorDomain domain, int code)
 void HttpStream::failWithSocketError()
 {
     switch (m_socket->error()) {
-    case QAbstractSocket::ConnectionRefusedError: fail(ErrorDomain::POSIX, ECONNREFUSED); break;
-    case QAbstractSocket::RemoteHostClosedError: fail(ErrorDomain::POSIX, ECONNRESET); break;
-    case QAbstractSocket::HostNotFoundError: fail(ErrorDomain::NetDB, EAI_NONAME); break;
-    case QAbstractSocket::SocketTimeoutError: fail(ErrorDomain::POSIX, ETIMEDOUT); break;
-    case QAbstractSocket::NetworkError: fail(ErrorDomain::POSIX, ENETUNREACH); break;
-    case QAbstractSocket::SocketAccessError: fail(ErrorDomain::POSIX, EACCES); break;
-    case QAbstractSocket::SocketResourceError: fail(ErrorDomain::POSIX, ENOBUFS); break;
-    default: fail(ErrorDomain::POSIX, EIO); break;
+    case QAbstractSocket::ConnectionRefusedError:
+        fail(ErrorDomain::POSIX, ECONNREFUSED);
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        fail(ErrorDomain::POSIX, ECONNRESET);
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        fail(ErrorDomain::NetDB, EAI_NONAME);
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        fail(ErrorDomain::POSIX, ETIMEDOUT);
+        break;
+    case QAbstractSocket::NetworkError:
+        fail(ErrorDomain::POSIX, ENETUNREACH);
+        break;
+    case QAbstractSocket::SocketAccessError:
+        fail(ErrorDomain::POSIX, EACCES);
+        break;
+    case QAbstractSocket::SocketResourceError:
+        fail(ErrorDomain::POSIX, ENOBUFS);
+        break;
+    default:
+        fail(ErrorDomain::POSIX, EIO);
+        break;
     }
 }
 
@@ -134,8 +146,8 @@ bool HttpStream::open()
         return false;
     const QByteArray head = m_message.head(!m_proxyHost.isEmpty());
     const QByteArray& body = m_message.body();
-    if (!writeBytes(head.constData(), head.size()) || !writeBytes(body.constData(), body.size())
-        || !waitUntilWritten(0))
+    if (!writeBytes(head.constData(), head.size()) || !writeBytes(body.constData(), body.size()) ||
+        !waitUntilWritten(0))
         return false;
     m_status = Status::Open;
     return true;
@@ -248,9 +260,9 @@ qint64 HttpStream::read(char* buffer, qint64 maxBytes, int waitMs)
             continue;
         if (deadline.hasExpired())
             return 0;
-        if (!m_socket->waitForReadyRead(int(deadline.remainingTime()))
-            && m_socket->error() != QAbstractSocket::SocketTimeoutError
-            && m_socket->error() != QAbstractSocket::RemoteHostClosedError) {
+        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) &&
+            m_socket->error() != QAbstractSocket::SocketTimeoutError &&
+            m_socket->error() != QAbstractSocket::RemoteHostClosedError) {
             failWithSocketError();
             return -1;
         }

@@ -18,10 +18,10 @@ class HttpStream {
 public:
     // Time limits in milliseconds; tests shorten them through setDefaultLimits.
     struct Limits {
-        int connectMs = 60'000;     // to open the connection (a refused one fails at once)
-        int writeStallMs = 60'000;  // a write that makes no progress this long fails
-        int firstDataMs = 60'000;   // the reader gives up when no reply data has come
-        int idleMs = 10'000;        // after some data, a pause this long ends the reply
+        int connectMs = 60'000;    // to open the connection (a refused one fails at once)
+        int writeStallMs = 60'000; // a write that makes no progress this long fails
+        int firstDataMs = 60'000;  // the reader gives up when no reply data has come
+        int idleMs = 10'000;       // after some data, a pause this long ends the reply
         qint64 maxHeadBytes = 64 * 1024;
         qint64 maxBodyBytes = 16 * 1024 * 1024;
     };

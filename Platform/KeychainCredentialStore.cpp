@@ -49,8 +49,7 @@ JobResult runJob(std::unique_ptr<QKeychain::Job> job)
     return result;
 }
 
-template <typename JobType>
-std::unique_ptr<QKeychain::Job> makeJob(const QString& service, const QString& account)
+template <typename JobType> std::unique_ptr<QKeychain::Job> makeJob(const QString& service, const QString& account)
 {
     auto job = std::make_unique<JobType>(service);
     job->setKey(account);

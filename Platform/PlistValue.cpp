@@ -146,8 +146,8 @@ QString realText(double d)
 // Characters that leave a string unquoted inside a container's description.
 bool isPlainCharacter(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isAsciiDigit(c) || c == u'_' || c == u'.'
-        || c == u'$' || c == u'/' || c == u':' || c == u'-' || c == u'+';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isAsciiDigit(c) || c == u'_' || c == u'.' ||
+           c == u'$' || c == u'/' || c == u':' || c == u'-' || c == u'+';
 }
 
 QString quotedIfNeeded(const QString& s)
@@ -227,13 +227,16 @@ PlistValue::PlistValue(PlistValue&& other) noexcept = default;
 PlistValue& PlistValue::operator=(const PlistValue& other)
 {
     // The copy is built before it replaces the held value, so self-assignment is safe.
-    m_value = std::visit([](const auto& held) -> Storage {
-        using T = std::decay_t<decltype(held)>;
-        if constexpr (std::is_same_v<T, std::unique_ptr<PlistArray>> || std::is_same_v<T, std::unique_ptr<PlistDict>>)
-            return std::make_unique<typename T::element_type>(*held);
-        else
-            return held;
-    }, other.m_value);
+    m_value = std::visit(
+        [](const auto& held) -> Storage {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::unique_ptr<PlistArray>> ||
+                          std::is_same_v<T, std::unique_ptr<PlistDict>>)
+                return std::make_unique<typename T::element_type>(*held);
+            else
+                return held;
+        },
+        other.m_value);
     return *this;
 }
 
@@ -249,11 +252,16 @@ PlistValue::Type PlistValue::type() const
 bool PlistValue::toBool() const
 {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(m_value);
-    case Type::Integer: return std::get<qint64>(m_value) != 0;
-    case Type::Real: return std::get<double>(m_value) != 0.0;
-    case Type::String: return stringToBool(std::get<QString>(m_value));
-    default: return false;
+    case Type::Boolean:
+        return std::get<bool>(m_value);
+    case Type::Integer:
+        return std::get<qint64>(m_value) != 0;
+    case Type::Real:
+        return std::get<double>(m_value) != 0.0;
+    case Type::String:
+        return stringToBool(std::get<QString>(m_value));
+    default:
+        return false;
     }
 }
 
@@ -265,34 +273,50 @@ int PlistValue::toInt() const
 qint64 PlistValue::toInt64() const
 {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(m_value) ? 1 : 0;
-    case Type::Integer: return std::get<qint64>(m_value);
-    case Type::Real: return doubleToInt64(std::get<double>(m_value));
-    case Type::String: return stringToInt64(std::get<QString>(m_value));
-    default: return 0;
+    case Type::Boolean:
+        return std::get<bool>(m_value) ? 1 : 0;
+    case Type::Integer:
+        return std::get<qint64>(m_value);
+    case Type::Real:
+        return doubleToInt64(std::get<double>(m_value));
+    case Type::String:
+        return stringToInt64(std::get<QString>(m_value));
+    default:
+        return 0;
     }
 }
 
 double PlistValue::toDouble() const
 {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(m_value) ? 1.0 : 0.0;
-    case Type::Integer: return double(std::get<qint64>(m_value));
-    case Type::Real: return std::get<double>(m_value);
-    case Type::String: return stringToDouble(std::get<QString>(m_value));
-    default: return 0.0;
+    case Type::Boolean:
+        return std::get<bool>(m_value) ? 1.0 : 0.0;
+    case Type::Integer:
+        return double(std::get<qint64>(m_value));
+    case Type::Real:
+        return std::get<double>(m_value);
+    case Type::String:
+        return stringToDouble(std::get<QString>(m_value));
+    default:
+        return 0.0;
     }
 }
 
 QString PlistValue::toString() const
 {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(m_value) ? u"1"_s : u"0"_s;
-    case Type::Integer: return QString::number(std::get<qint64>(m_value));
-    case Type::Real: return realText(std::get<double>(m_value));
-    case Type::String: return std::get<QString>(m_value);
-    case Type::Date: return std::get<Date>(m_value).value.toString(Qt::ISODateWithMs);
-    default: return {};
+    case Type::Boolean:
+        return std::get<bool>(m_value) ? u"1"_s : u"0"_s;
+    case Type::Integer:
+        return QString::number(std::get<qint64>(m_value));
+    case Type::Real:
+        return realText(std::get<double>(m_value));
+    case Type::String:
+        return std::get<QString>(m_value);
+    case Type::Date:
+        return std::get<Date>(m_value).value.toString(Qt::ISODateWithMs);
+    default:
+        return {};
     }
 }
 
@@ -335,9 +359,12 @@ PlistDict* PlistValue::dictPtr()
 QString PlistValue::description() const
 {
     switch (type()) {
-    case Type::Null: return u"(null)"_s;
-    case Type::Data: return dataDescription(toData());
-    case Type::Date: return toDate().toString(u"yyyy-MM-dd HH:mm:ss '+0000'"_s);
+    case Type::Null:
+        return u"(null)"_s;
+    case Type::Data:
+        return dataDescription(toData());
+    case Type::Date:
+        return toDate().toString(u"yyyy-MM-dd HH:mm:ss '+0000'"_s);
     case Type::Array: {
         const PlistArray& array = toArray();
         if (array.empty())
@@ -347,8 +374,10 @@ QString PlistValue::description() const
             items.append(nestedDescription(item));
         return u"( "_s + items.join(u", "_s) + u" )"_s;
     }
-    case Type::Dict: return toDict().description();
-    default: return toString();
+    case Type::Dict:
+        return toDict().description();
+    default:
+        return toString();
     }
 }
 
@@ -357,9 +386,12 @@ bool PlistValue::operator==(const PlistValue& other) const
     if (type() != other.type())
         return false;
     switch (type()) {
-    case Type::Array: return toArray() == other.toArray();
-    case Type::Dict: return toDict() == other.toDict();
-    default: return m_value == other.m_value;
+    case Type::Array:
+        return toArray() == other.toArray();
+    case Type::Dict:
+        return toDict() == other.toDict();
+    default:
+        return m_value == other.m_value;
     }
 }
 

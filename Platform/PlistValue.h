@@ -68,8 +68,8 @@ public:
     // The string itself; a number as its decimal text in the C locale ("1", "0.5"; booleans
     // "1"/"0"); a date in ISO 8601; "" for nil, data and containers.
     QString toString() const;
-    QByteArray toData() const;  // empty unless data
-    QDateTime toDate() const;   // invalid unless date
+    QByteArray toData() const; // empty unless data
+    QDateTime toDate() const;  // invalid unless date
 
     // The array or dictionary held, or an empty one for other kinds.
     const PlistArray& toArray() const;
@@ -85,7 +85,10 @@ public:
     bool operator!=(const PlistValue& other) const { return !(*this == other); }
 
 private:
-    struct Date { QDateTime value; bool operator==(const Date&) const = default; };
+    struct Date {
+        QDateTime value;
+        bool operator==(const Date&) const = default;
+    };
     using Storage = std::variant<std::monostate, bool, qint64, double, QString, QByteArray, Date,
                                  std::unique_ptr<PlistArray>, std::unique_ptr<PlistDict>>;
     Storage m_value;

@@ -74,10 +74,9 @@ public:
         const quint64 count = bigEndian(m_tableEnd + 8, 8);
         const quint64 top = bigEndian(m_tableEnd + 16, 8);
         const quint64 tableOffset = bigEndian(m_tableEnd + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0
-            || count > kMaxBinaryNodes || top >= count || tableOffset < quint64(kHeader)
-            || tableOffset >= quint64(m_tableEnd)
-            || count > (quint64(m_tableEnd) - tableOffset) / quint64(m_offsetSize))
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 ||
+            count > kMaxBinaryNodes || top >= count || tableOffset < quint64(kHeader) ||
+            tableOffset >= quint64(m_tableEnd) || count > (quint64(m_tableEnd) - tableOffset) / quint64(m_offsetSize))
             return false;
         m_tableOffset = qsizetype(tableOffset);
         m_objects.assign(size_t(count), Object{});
@@ -297,7 +296,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_bool_val(node, &b);
         return PlistValue(b != 0);
     }
-    case PLIST_UINT: return PlistValue(signedInteger(node));
+    case PLIST_UINT:
+        return PlistValue(signedInteger(node));
     case PLIST_REAL: {
         double d = 0.0;
         plist_get_real_val(node, &d);
@@ -319,9 +319,12 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_date_val(node, &sec, &usec);
         return PlistValue::fromDate(referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000));
     }
-    case PLIST_ARRAY: return fromArrayNode(node, depth);
-    case PLIST_DICT: return fromDictNode(node, depth);
-    default: return std::nullopt;
+    case PLIST_ARRAY:
+        return fromArrayNode(node, depth);
+    case PLIST_DICT:
+        return fromDictNode(node, depth);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -370,18 +373,26 @@ PlistPtr toNode(const PlistValue& value, int depth)
     if (depth > kMaxDepth)
         return nullptr;
     switch (value.type()) {
-    case PlistValue::Type::Null: return nullptr;
-    case PlistValue::Type::Boolean: return PlistPtr(plist_new_bool(value.toBool()));
-    case PlistValue::Type::Integer: return PlistPtr(plist_new_uint(uint64_t(value.toInt64())));
-    case PlistValue::Type::Real: return PlistPtr(plist_new_real(value.toDouble()));
-    case PlistValue::Type::String: return PlistPtr(plist_new_string(value.toString().toUtf8().constData()));
+    case PlistValue::Type::Null:
+        return nullptr;
+    case PlistValue::Type::Boolean:
+        return PlistPtr(plist_new_bool(value.toBool()));
+    case PlistValue::Type::Integer:
+        return PlistPtr(plist_new_uint(uint64_t(value.toInt64())));
+    case PlistValue::Type::Real:
+        return PlistPtr(plist_new_real(value.toDouble()));
+    case PlistValue::Type::String:
+        return PlistPtr(plist_new_string(value.toString().toUtf8().constData()));
     case PlistValue::Type::Data: {
         const QByteArray data = value.toData();
         return PlistPtr(plist_new_data(data.constData(), uint64_t(data.size())));
     }
-    case PlistValue::Type::Date: return toDateNode(value.toDate());
-    case PlistValue::Type::Array: return toArrayNode(value.toArray(), depth);
-    case PlistValue::Type::Dict: return toDictNode(value.toDict(), depth);
+    case PlistValue::Type::Date:
+        return toDateNode(value.toDate());
+    case PlistValue::Type::Array:
+        return toArrayNode(value.toArray(), depth);
+    case PlistValue::Type::Dict:
+        return toDictNode(value.toDict(), depth);
     }
     return nullptr;
 }

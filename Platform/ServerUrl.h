@@ -19,8 +19,8 @@ namespace Platform {
 class ServerUrl {
 public:
     struct Address {
-        QString host;              // without brackets; an IPv6 zone keeps its plain "%"
-        std::optional<int> port;   // only when the address names one
+        QString host;            // without brackets; an IPv6 zone keeps its plain "%"
+        std::optional<int> port; // only when the address names one
         bool isIPv6 = false;
     };
 

@@ -10,14 +10,14 @@ namespace Platform {
 enum class StringEncoding {
     UTF8,
     ASCII,
-    MacRoman,     // "macintosh"
-    ShiftJIS,     // Japanese DOS code page 932 ("windows-31j")
-    GB_18030_2000,// Simplified Chinese code page 936 ("GBK")
-    DOSLatin1,    // code page 850 ("IBM850")
-    WindowsLatin1,// code page 1252
+    MacRoman,      // "macintosh"
+    ShiftJIS,      // Japanese DOS code page 932 ("windows-31j")
+    GB_18030_2000, // Simplified Chinese code page 936 ("GBK")
+    DOSLatin1,     // code page 850 ("IBM850")
+    WindowsLatin1, // code page 1252
     ISOLatin1,
     UTF16,
-    JapaneseEUC,  // "EUC-JP"
+    JapaneseEUC, // "EUC-JP"
 };
 
 // Conversions between text and bytes in an encoding.

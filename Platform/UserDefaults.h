@@ -39,7 +39,7 @@ public:
     // The registered value alone.
     PlistValue registeredValue(const QString& key) const;
 
-    QString stringForKey(const QString& key) const;   // "" unless a string is found
+    QString stringForKey(const QString& key) const; // "" unless a string is found
     bool boolForKey(const QString& key) const;
     qint64 integerForKey(const QString& key) const;
     double doubleForKey(const QString& key) const;

@@ -27,11 +27,8 @@ TEST(AboutPanelControllerTest, VersionTextByBuildKind)
         QString expected;
     };
     const Case cases[] = {
-        {nullptr, u"3.4.5 (120)"_s},
-        {"DOM", u"3.4.5 (120)"_s},
-        {"EXP", u"3.4.5 (120-1)"_s},
-        {"BETA", u"3.4.5 (120-BETA)"_s},
-        {"dom", u"3.4.5 (120-dom)"_s},
+        {nullptr, u"3.4.5 (120)"_s},     {"DOM", u"3.4.5 (120)"_s},     {"EXP", u"3.4.5 (120-1)"_s},
+        {"BETA", u"3.4.5 (120-BETA)"_s}, {"dom", u"3.4.5 (120-dom)"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind ? c.kind : "absent");
@@ -68,9 +65,12 @@ protected:
 
 TEST_F(AboutPanelTest, FillsFromTheBundle)
 {
-    const PlistDict info{{u"CFBundleShortVersionString"_s, u"3.4"_s}, {u"QZBuildVersion"_s, u"5"_s},
-                         {u"CFBundleVersion"_s, u"120"_s}, {u"QZPOD"_s, u"EXP"_s},
-                         {u"NSHumanReadableCopyright"_s, u"(c) Us"_s}, {u"QZAboutImage"_s, u"Back"_s}};
+    const PlistDict info{{u"CFBundleShortVersionString"_s, u"3.4"_s},
+                         {u"QZBuildVersion"_s, u"5"_s},
+                         {u"CFBundleVersion"_s, u"120"_s},
+                         {u"QZPOD"_s, u"EXP"_s},
+                         {u"NSHumanReadableCopyright"_s, u"(c) Us"_s},
+                         {u"QZAboutImage"_s, u"Back"_s}};
     useBundle(info, true);
     AboutPanelController controller;
     EXPECT_EQ(controller.versionField()->text(), u"3.4.5 (120-1)"_s);
@@ -106,11 +106,12 @@ TEST_F(AboutPanelTest, ClickOrKeyEndsTheRunAndOtherInputIsDropped)
         int expected;
     };
     const Case cases[] = {
-        {"left click on a view",
-         [](AboutPanelController& c) { QTest::mouseClick(c.versionField(), Qt::LeftButton); }, AboutPanel::kClickedCode},
-        {"right click on the panel",
-         [](AboutPanelController& c) { QTest::mousePress(c.window(), Qt::RightButton); }, AboutPanel::kClickedCode},
-        {"key press", [](AboutPanelController& c) { QTest::keyClick(c.window(), Qt::Key_A); }, AboutPanel::kClickedCode},
+        {"left click on a view", [](AboutPanelController& c) { QTest::mouseClick(c.versionField(), Qt::LeftButton); },
+         AboutPanel::kClickedCode},
+        {"right click on the panel", [](AboutPanelController& c) { QTest::mousePress(c.window(), Qt::RightButton); },
+         AboutPanel::kClickedCode},
+        {"key press", [](AboutPanelController& c) { QTest::keyClick(c.window(), Qt::Key_A); },
+         AboutPanel::kClickedCode},
         {"escape", [](AboutPanelController& c) { QTest::keyClick(c.window(), Qt::Key_Escape); },
          AboutPanel::kClickedCode},
         {"close", [](AboutPanelController& c) { c.window()->close(); }, AboutPanel::kClosedCode},

@@ -55,8 +55,8 @@ protected:
 
     QString defaultsFile() const
     {
-        return Platform::UserDefaults::defaultsDirectory() + u'/'
-            + Platform::Bundle::mainBundle().bundleIdentifier() + u".plist"_s;
+        return Platform::UserDefaults::defaultsDirectory() + u'/' + Platform::Bundle::mainBundle().bundleIdentifier() +
+               u".plist"_s;
     }
 
     QString lib(const QString& tail) const { return m_root.filePath(tail); }
@@ -401,8 +401,8 @@ protected:
         const QString bundle = lib(u"Test.app"_s);
         const QString forge = bundle + u"/Contents/Resources/NUVRA_AppletForge.app"_s;
         writeFile(bundle + u"/Contents/Info.plist"_s,
-                  Platform::PropertyList::write(PlistDict{{u"CFBundleName"_s, u"T"_s},
-                                                          {u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
+                  Platform::PropertyList::write(
+                      PlistDict{{u"CFBundleName"_s, u"T"_s}, {u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
         writeFile(forge + u"/Contents/Info.plist"_s,
                   Platform::PropertyList::write(PlistDict{{u"CFBundleExecutable"_s, u"forge"_s}}));
         writeFile(forge + u"/Contents/MacOS/forge"_s, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");

@@ -32,12 +32,9 @@ TEST(ControlUtil, SelectWithTitle)
         bool answer;
         int selected;
     } cases[] = {
-        {u"Beta"_s, 0, true, 1},
-        {u"beta"_s, 2, false, 2}, // titles compare exactly
-        {u"Missing"_s, 0, false, 0},
-        {u"Missing"_s, 3, false, 2}, // fallback beyond the last item: selection kept
-        {u"Missing"_s, -1, false, 2},
-        {QString(), 0, false, 2}, // null title: nothing happens
+        {u"Beta"_s, 0, true, 1},      {u"beta"_s, 2, false, 2},    // titles compare exactly
+        {u"Missing"_s, 0, false, 0},  {u"Missing"_s, 3, false, 2}, // fallback beyond the last item: selection kept
+        {u"Missing"_s, -1, false, 2}, {QString(), 0, false, 2},    // null title: nothing happens
     };
     QComboBox popup;
     popup.addItems({u"Alpha"_s, u"Beta"_s, u"Gamma"_s});

@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextFormCase{"AllSixFields", u"srv\thttp\tprn\t3\t1\tName"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1, u"Name"_s},
         // An empty field does not count: every later field moves up one place.
-        TextFormCase{"EmptyFirstFieldShiftsTheRest", u"\thttp\tprn\t0\t0\tName"_s, u"http"_s, u"prn"_s, u"0"_s, 0,
-                     0, u""_s},
+        TextFormCase{"EmptyFirstFieldShiftsTheRest", u"\thttp\tprn\t0\t0\tName"_s, u"http"_s, u"prn"_s, u"0"_s, 0, 0,
+                     u""_s},
         TextFormCase{"LeadingBlankDropped", u" srv\thttp"_s, u"srv"_s, u"http"_s, u""_s, 0, 0, u""_s},
         TextFormCase{"TrailingBlankKept", u"srv \thttp"_s, u"srv "_s, u"http"_s, u""_s, 0, 0, u""_s},
         TextFormCase{"SeventhFieldIgnored", u"a\tb\tc\t1\t2\tN\tseventh\teighth"_s, u"a"_s, u"b"_s, u"c"_s, 1, 2,
@@ -53,15 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextFormCase{"SignedTypes", u"s\th\tp\t-12\t+5\tN"_s, u"s"_s, u"h"_s, u"p"_s, -12, 5, u"N"_s},
         TextFormCase{"HugeTypeSaturates", u"s\th\tp\t99999999999\t-99999999999\tN"_s, u"s"_s, u"h"_s, u"p"_s,
                      2147483647, -2147483647 - 1, u"N"_s},
-        TextFormCase{"BlanksInsideAFieldKept", u"my host\thttp\tmy printer\t1\t2\tMy Name"_s, u"my host"_s,
-                     u"http"_s, u"my printer"_s, 1, 2, u"My Name"_s},
+        TextFormCase{"BlanksInsideAFieldKept", u"my host\thttp\tmy printer\t1\t2\tMy Name"_s, u"my host"_s, u"http"_s,
+                     u"my printer"_s, 1, 2, u"My Name"_s},
         // One trailing line end is not part of the display name.
-        TextFormCase{"TrailingLineFeedIgnored", u"srv\thttp\tprn\t3\t1\tName\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3,
-                     1, u"Name"_s},
+        TextFormCase{"TrailingLineFeedIgnored", u"srv\thttp\tprn\t3\t1\tName\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1,
+                     u"Name"_s},
         TextFormCase{"TrailingCrLfIgnored", u"srv\thttp\tprn\t3\t1\tName\r\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1,
                      u"Name"_s},
-        TextFormCase{"OnlyOneLineEndIgnored", u"srv\thttp\tprn\t3\t1\tName\n\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3,
-                     1, u"Name\n"_s}),
+        TextFormCase{"OnlyOneLineEndIgnored", u"srv\thttp\tprn\t3\t1\tName\n\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1,
+                     u"Name\n"_s}),
     [](const testing::TestParamInfo<TextFormCase>& info) { return std::string(info.param.name); });
 
 TEST(DestinationInfo, NullTextOrNonDictionaryGivesNoRecord)

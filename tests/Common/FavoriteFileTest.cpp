@@ -149,9 +149,13 @@ TEST_F(FavoriteFileTest, ReadsFilesOfOtherWriters)
     };
     const Case cases[] = {
         {"no comment line", "2\n3\n0\nQZA=1\t\tQZB=x\t\t", u""_s, {{u"QZA"_s, u"1"_s}, {u"QZB"_s, u"x"_s}}},
-        {"version 1 is Shift-JIS without a code line", "1\n3\nComment=\x82\xa0\nQZA=1\t\t", u"\u3042"_s,
+        {"version 1 is Shift-JIS without a code line",
+         "1\n3\nComment=\x82\xa0\nQZA=1\t\t",
+         u"\u3042"_s,
          {{u"QZA"_s, u"1"_s}}},
-        {"code 2 is Japanese EUC", "2\n3\n2\nComment=\xa4\xa2\nQZA=\xa4\xa4\t\t", u"\u3042"_s,
+        {"code 2 is Japanese EUC",
+         "2\n3\n2\nComment=\xa4\xa2\nQZA=\xa4\xa4\t\t",
+         u"\u3042"_s,
          {{u"QZA"_s, u"\u3044"_s}}},
         {"later key replaces the earlier", "2\n3\n3\nComment=\nQZA=1\t\tQZA=2\t\t", u""_s, {{u"QZA"_s, u"2"_s}}},
         {"last value without separators", "2\n3\n3\nComment=c\nQZA=1", u"c"_s, {{u"QZA"_s, u"1"_s}}},
@@ -195,8 +199,8 @@ TEST_F(FavoriteFileTest, RefusedFilesKeepTheInitialState)
 TEST_F(FavoriteFileTest, LongValueIsCutAfter513Bytes)
 {
     const QByteArray value(600, 'v');
-    const FavoriteFile read =
-        FavoriteFile::favoriteFileWithContentsOfFile(writeBytes(u"long.pfj"_s, "2\n3\n3\nComment=\nQZA=" + value + "\t\t"));
+    const FavoriteFile read = FavoriteFile::favoriteFileWithContentsOfFile(
+        writeBytes(u"long.pfj"_s, "2\n3\n3\nComment=\nQZA=" + value + "\t\t"));
     ASSERT_TRUE(read.options().has_value());
     EXPECT_EQ(read.options()->value(u"QZA"_s).toString(), QString(513, u'v'));
 }

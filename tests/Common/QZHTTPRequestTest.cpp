@@ -27,8 +27,7 @@ namespace {
 // Short limits, so that no test waits long for a time-out.
 class ShortLimits {
 public:
-    explicit ShortLimits(int firstDataMs = 400, int idleMs = 400)
-        : m_saved(HttpStream::defaultLimits())
+    explicit ShortLimits(int firstDataMs = 400, int idleMs = 400) : m_saved(HttpStream::defaultLimits())
     {
         HttpStream::Limits limits = m_saved;
         limits.connectMs = 5'000;
@@ -45,10 +44,10 @@ private:
 
 QByteArray cgiHead(const PrintServerSim& sim, qsizetype bodyLength)
 {
-    return "POST /cgi-bin/fernquill.exe HTTP/1.0\r\nContent-Length: " + QByteArray::number(bodyLength)
-           + "\r\nContent-Type: application/x-www-form-urlencoded\r\nPragma: No-cache\r\n"
-             "X-QORA-Language: Japanese\r\nHost: "
-           + sim.hostPort().toLatin1() + "\r\n\r\n";
+    return "POST /cgi-bin/fernquill.exe HTTP/1.0\r\nContent-Length: " + QByteArray::number(bodyLength) +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nPragma: No-cache\r\n"
+           "X-QORA-Language: Japanese\r\nHost: " +
+           sim.hostPort().toLatin1() + "\r\n\r\n";
 }
 
 class QZHTTPRequestTest : public ::testing::Test {
@@ -77,14 +76,19 @@ TEST_F(QZHTTPRequestTest, CommandBodiesGoOnTheWireByteForByte)
         PlistDict reply;
     };
     const Case cases[] = {
-        {"FQ_ISSTART", u"X_PRINTER=Sample"_s, "X_PROTOCOL=140&X_COMMAND=FQ_ISSTART&X_PRINTER=Sample",
+        {"FQ_ISSTART",
+         u"X_PRINTER=Sample"_s,
+         "X_PROTOCOL=140&X_COMMAND=FQ_ISSTART&X_PRINTER=Sample",
          {{u"Y_RESULT"_s, u"0"_s}, {u"Y_ISSTART"_s, u"1"_s}}},
-        {"FQ_START", u"X_PRINTER=Sample&X_CLIENT=MacOS_X/10.15.0&JJN=R%C3%A9sum%C3%A9&"_s,
+        {"FQ_START",
+         u"X_PRINTER=Sample&X_CLIENT=MacOS_X/10.15.0&JJN=R%C3%A9sum%C3%A9&"_s,
          "X_PROTOCOL=140&X_COMMAND=FQ_START&X_PRINTER=Sample&X_CLIENT=MacOS_X/10.15.0&JJN=R%C3%A9sum%C3%A9&",
          {{u"Y_RESULT"_s, u"0"_s}, {u"Y_SESSION"_s, u"1"_s}}},
         {"FQ_END", u"X_SESSION=1"_s, "X_PROTOCOL=140&X_COMMAND=FQ_END&X_SESSION=1", {{u"Y_RESULT"_s, u"0"_s}}},
         {"FQ_CANCEL", u"X_SESSION=7"_s, "X_PROTOCOL=140&X_COMMAND=FQ_CANCEL&X_SESSION=7", {{u"Y_RESULT"_s, u"1"_s}}},
-        {"FQ_GETPRINTERLIST", QString(), "X_PROTOCOL=140&X_COMMAND=FQ_GETPRINTERLIST&",
+        {"FQ_GETPRINTERLIST",
+         QString(),
+         "X_PROTOCOL=140&X_COMMAND=FQ_GETPRINTERLIST&",
          {{u"Y_RESULT"_s, u"0"_s}, {u"Y_PRINTER"_s, u"SMP01Sample\ridle/"_s}}},
     };
     int n = 0;
@@ -104,8 +108,9 @@ TEST_F(QZHTTPRequestTest, ImageBodyCarriesTheChunkRawAfterItsTextPart)
                                            cgiUrl(), nullptr, nullptr));
     // Data that looks like parameters must not be split or read as such.
     const QByteArray chunk = QByteArray("a&X_FILEDATA=b&X_FILESIZE=1&\r\n\0\xff", 31) + QByteArray(1000, '\x7f');
-    const QByteArray body = command("FQ_IMAGE").toLatin1() + "X_SESSION=1&X_FILEPOS=0&X_FILESIZE="
-                            + QByteArray::number(chunk.size()) + "&X_FILEDATA=" + chunk;
+    const QByteArray body = command("FQ_IMAGE").toLatin1() +
+                            "X_SESSION=1&X_FILEPOS=0&X_FILESIZE=" + QByteArray::number(chunk.size()) +
+                            "&X_FILEDATA=" + chunk;
     const auto reply = QZHTTPRequest::sendRequestByData(body, cgiUrl(), nullptr, nullptr);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value(u"Y_RESULT"_s), PlistValue(u"0"_s));
@@ -152,9 +157,9 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(m_listener, 0) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
         for (int i = 0; i < 8 && !m_full; ++i)
@@ -209,7 +214,8 @@ TEST_F(QZHTTPRequestTest, ARefusedConnectionIsLoggedAndFailsWithoutTimeOut)
     const QUrl refused = *QZHTTPRequest::fernQuillCgiUrl(m_sim.host() + u":1"_s);
     EXPECT_FALSE(QZHTTPRequest::sendRequest(command("FQ_ISSTART"), refused, nullptr, &errType));
     EXPECT_EQ(errType, 0);
-    EXPECT_TRUE(log.contains(u"##### openStream posixError:<Connection refused>"_s)) << log.lines().join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(u"##### openStream posixError:<Connection refused>"_s))
+        << log.lines().join(u'|').toStdString();
 }
 
 TEST_F(QZHTTPRequestTest, RepliesInPiecesAreParsedWhole)
@@ -220,8 +226,8 @@ TEST_F(QZHTTPRequestTest, RepliesInPiecesAreParsedWhole)
         m_sim.setScenario(u"pieces"_s, u"8"_s);
         m_sim.setScenario(u"pause-ms"_s, u"60"_s);
         m_sim.setScenario(u"content-length"_s, withLength);
-        const auto reply = QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(),
-                                                      nullptr, nullptr);
+        const auto reply =
+            QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(), nullptr, nullptr);
         ASSERT_TRUE(reply) << withLength.toStdString();
         EXPECT_EQ(*reply, (PlistDict{{u"Y_RESULT"_s, u"0"_s}, {u"Y_ISSTART"_s, u"1"_s}}));
     }
@@ -268,8 +274,8 @@ TEST_F(QZHTTPRequestTest, ACloseEndsTheReplyWithWhatCame)
         m_sim.clearScenario();
         m_sim.setScenario(c.key, c.value);
         int errType = 0;
-        const auto reply = QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(),
-                                                      nullptr, &errType);
+        const auto reply =
+            QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(), nullptr, &errType);
         ASSERT_TRUE(reply) << c.name;
         EXPECT_EQ(*reply, c.reply) << c.name;
         EXPECT_EQ(errType, 0) << c.name;
@@ -286,16 +292,12 @@ TEST_F(QZHTTPRequestTest, TheServerKnowsAPrinterWithOrWithoutItsProductCode)
         QString result;
     };
     const Case cases[] = {
-        {u"Sample"_s, u"0"_s},
-        {u"SMP01Sample"_s, u"0"_s},
-        {u"A%26B"_s, u"0"_s},
-        {u"SMP02A%26B"_s, u"0"_s},
-        {u"Other"_s, u"3"_s},
-        {u"SMP01"_s, u"3"_s},
+        {u"Sample"_s, u"0"_s},     {u"SMP01Sample"_s, u"0"_s}, {u"A%26B"_s, u"0"_s},
+        {u"SMP02A%26B"_s, u"0"_s}, {u"Other"_s, u"3"_s},       {u"SMP01"_s, u"3"_s},
     };
     for (const Case& c : cases) {
-        const auto reply = QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER="_s + c.printer, cgiUrl(),
-                                                      nullptr, nullptr);
+        const auto reply =
+            QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER="_s + c.printer, cgiUrl(), nullptr, nullptr);
         ASSERT_TRUE(reply) << c.printer.toStdString();
         EXPECT_EQ(reply->value(u"Y_RESULT"_s), PlistValue(c.result)) << c.printer.toStdString();
     }
@@ -400,7 +402,8 @@ TEST(QZHTTPRequestParseTest, SplitsLinesAndKeysBeforeDecodingValues)
         {"leading blanks", "  \tC=3\n", {{u"C"_s, u"3"_s}}},
         {"later key wins", "D=1\nD=2\n", {{u"D"_s, u"2"_s}}},
         {"lone CR ends a line", "E=1\rF=2\n", {{u"E"_s, u"1\r"_s}, {u"F"_s, u"2"_s}}},
-        {"encoded CR stays in its value", "Y_PRINTER=SMP01A%0Didle/SMP01B/\n",
+        {"encoded CR stays in its value",
+         "Y_PRINTER=SMP01A%0Didle/SMP01B/\n",
          {{u"Y_PRINTER"_s, u"SMP01A\ridle/SMP01B/"_s}}},
         {"encoded line end makes no key", "V=a%0AX=1\n", {{u"V"_s, u"a\nX=1"_s}}},
         {"encoded = stays in its value", "K%3Dx=1%3D2\n", {{u"K%3Dx"_s, u"1=2"_s}}},

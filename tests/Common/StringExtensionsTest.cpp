@@ -1,8 +1,8 @@
 #include "Common/StringExtensions.h"
 
+#include "GermanLocale.h"
 #include "Platform/SystemInfo.h"
 #include "PrintTo.h"
-#include "GermanLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,8 +100,7 @@ TEST(StringExtensions, RestoreFromXMLString)
     EXPECT_EQ(value->toDict().value(u"QZCopies"_s), Platform::PlistValue(2));
     EXPECT_EQ(value->toDict().value(u"Tag"_s).toString(), u"\u65E5"_s);
 
-    for (const QString& text : {u""_s, u"not a property list"_s, u"<plist><dict><key>a</key></plist>"_s,
-                                u"bplist00"_s})
+    for (const QString& text : {u""_s, u"not a property list"_s, u"<plist><dict><key>a</key></plist>"_s, u"bplist00"_s})
         EXPECT_FALSE(restoreFromXMLString(text)) << text.toStdString();
 }
 

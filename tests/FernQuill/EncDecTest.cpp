@@ -128,7 +128,7 @@ TEST_F(EncDecTest, DecodeOfForeignTextReportsTheLibraryStatus)
 TEST_F(EncDecTest, ResultLongerThanTheBufferFails)
 {
     ASSERT_EQ(loadEncDec(kReleaseFolder.constData()), 0);
-    const std::string fits(511, 'x');  // 1022 encoded bytes and the NUL
+    const std::string fits(511, 'x');    // 1022 encoded bytes and the NUL
     const std::string tooLong(512, 'x'); // 1024 encoded bytes: no room for the NUL
     char buffer[kEncDecBufferSize] = {};
     EXPECT_EQ(encode(fits.c_str(), buffer), 0);

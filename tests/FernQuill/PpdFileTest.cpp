@@ -84,8 +84,7 @@ TEST_F(SamplePpdTest, FindsChoicesExactly)
         {u"colormodel", u"CMYK2", true, u"Black and White"_s},
         {u"ColorModel", u"cmyk2", false, std::nullopt}, // choices compare case-sensitively
         {u"ColorModel", u"CMYK3", false, std::nullopt},
-        {u"QZFormNo", u"FormNumberWithAFortyCharacterKeyword0001", true,
-         u"Form with a forty-character keyword"_s},
+        {u"QZFormNo", u"FormNumberWithAFortyCharacterKeyword0001", true, u"Form with a forty-character keyword"_s},
         // 41 characters never convert, even though the first 40 match a choice.
         {u"QZFormNo", u"FormNumberWithAFortyCharacterKeyword00012", false, std::nullopt},
         {u"NoSuchOption", u"CMYK1", false, std::nullopt},

@@ -2,13 +2,13 @@
 
 #include "FernQuill/EncDec.h"
 #include "FernQuill/PpdFile.h"
+#include "GermanLocale.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
-#include "GermanLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,54 +109,100 @@ TEST(PrintOptionConverterImpositionTest, ConvertsModesToTheServerLayout)
     };
     const Case cases[] = {
         {"Nup 4up portrait A4SEF",
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"4up"},
-                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"A4SEF"},
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"},
+                  {u"ImpositionNup_NumOfPages", u"4up"},
+                  {u"DocumentOrientation", u"Portrait"},
+                  {u"ChgPrintPaperSizeType", u"A4SEF"},
                   {u"ImpositionNup_Fitting", u"True"}}),
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"Fitting", u"True"},
-                  {u"LayoutRepeatX", u"2"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Portrait"},
-                  {u"FinishedSizeHeight", u"84189"}, {u"FinishedSizeWidth", u"59528"},
-                  {u"FinishSheetDirection", u"Portrait"}, {u"FinishFixedForm", u"Custom"},
-                  {u"FinishedSizeName", u""}, {u"LayoutBaseFile", u"NUp-1side.json"},
-                  {u"ImpositionAutoDuplex", u"False"}, {u"FixedForm", u"A4SEF"}, {u"SheetSizeName", u""},
-                  {u"SheetSizeHeight", u""}, {u"SheetSizeWidth", u""}, {u"FascicleMode", u"None"},
-                  {u"NumberOfFascicle", u"16"}, {u"RotationAngle", u"Rotate0"}}),
+         strings({{u"ImpositionMode", u"Job"},
+                  {u"ImpositionCustomMode", u"Nup"},
+                  {u"Fitting", u"True"},
+                  {u"LayoutRepeatX", u"2"},
+                  {u"LayoutRepeatY", u"2"},
+                  {u"SheetDirection", u"Portrait"},
+                  {u"FinishedSizeHeight", u"84189"},
+                  {u"FinishedSizeWidth", u"59528"},
+                  {u"FinishSheetDirection", u"Portrait"},
+                  {u"FinishFixedForm", u"Custom"},
+                  {u"FinishedSizeName", u""},
+                  {u"LayoutBaseFile", u"NUp-1side.json"},
+                  {u"ImpositionAutoDuplex", u"False"},
+                  {u"FixedForm", u"A4SEF"},
+                  {u"SheetSizeName", u""},
+                  {u"SheetSizeHeight", u""},
+                  {u"SheetSizeWidth", u""},
+                  {u"FascicleMode", u"None"},
+                  {u"NumberOfFascicle", u"16"},
+                  {u"RotationAngle", u"Rotate0"}}),
          {u"ImpositionMode_ImpositionCustomMode"_s, u"ImpositionNup_NumOfPages"_s, u"ImpositionNup_Fitting"_s}},
         {"Nup 2up direction from the landscape list",
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"},
-                  {u"DocumentOrientation", u"Auto"}, {u"ChgPrintPaperSizeType", u"A4LEF"}}),
-         strings({{u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Portrait"},
-                  {u"FinishSheetDirection", u"Landscape"}, {u"Fitting", u"False"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"},
+                  {u"ImpositionNup_NumOfPages", u"2up"},
+                  {u"DocumentOrientation", u"Auto"},
+                  {u"ChgPrintPaperSizeType", u"A4LEF"}}),
+         strings({{u"LayoutRepeatX", u"1"},
+                  {u"LayoutRepeatY", u"2"},
+                  {u"SheetDirection", u"Portrait"},
+                  {u"FinishSheetDirection", u"Landscape"},
+                  {u"Fitting", u"False"}}),
          {}},
         {"Nup on a custom size",
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"8up"},
-                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"Custom"},
-                  {u"ChgPrintPaperSizeLength", u"200000"}, {u"ChgPrintPaperSizeWidth", u"100000"}}),
-         strings({{u"LayoutRepeatX", u"4"}, {u"LayoutRepeatY", u"2"}, {u"SheetDirection", u"Landscape"},
-                  {u"FinishedSizeHeight", u"50000"}, {u"FinishedSizeWidth", u"50000"},
-                  {u"FixedForm", u"Custom"}, {u"SheetSizeHeight", u"200000"}, {u"SheetSizeWidth", u"100000"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"},
+                  {u"ImpositionNup_NumOfPages", u"8up"},
+                  {u"DocumentOrientation", u"Portrait"},
+                  {u"ChgPrintPaperSizeType", u"Custom"},
+                  {u"ChgPrintPaperSizeLength", u"200000"},
+                  {u"ChgPrintPaperSizeWidth", u"100000"}}),
+         strings({{u"LayoutRepeatX", u"4"},
+                  {u"LayoutRepeatY", u"2"},
+                  {u"SheetDirection", u"Landscape"},
+                  {u"FinishedSizeHeight", u"50000"},
+                  {u"FinishedSizeWidth", u"50000"},
+                  {u"FixedForm", u"Custom"},
+                  {u"SheetSizeHeight", u"200000"},
+                  {u"SheetSizeWidth", u"100000"}}),
          {}},
         {"Booklet right binding on A3",
          strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
-                  {u"ImpositionBooklet_LayoutBaseFile", u"Right"}, {u"ImpositionBooklet_CreepTotalOffset", u"1.00"},
-                  {u"DocumentOrientation", u"Landscape"}, {u"ChgPrintPaperSizeType", u"A3"},
+                  {u"ImpositionBooklet_LayoutBaseFile", u"Right"},
+                  {u"ImpositionBooklet_CreepTotalOffset", u"1.00"},
+                  {u"DocumentOrientation", u"Landscape"},
+                  {u"ChgPrintPaperSizeType", u"A3"},
                   {u"ImpositionBooklet_Fitting", u"False"}}),
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Booklet"},
-                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"}, {u"BackMargin", u"567"},
-                  {u"CreepSetting", u"False"}, {u"CreepTotalOffset", u"0"}, {u"CreepInitialOffsetX", u"0"},
-                  {u"FinishedSizeHeight", u"168378"}, {u"FinishedSizeWidth", u"119055"},
-                  {u"RotationAngle", u"Rotate90"}, {u"ImpositionAutoDuplex", u"True"}, {u"NupLayout", u"Z"},
-                  {u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"1"}, {u"SheetDirection", u"Landscape"},
-                  {u"FinishSheetDirection", u"Portrait"}, {u"Fitting", u"False"}}),
+         strings({{u"ImpositionMode", u"Job"},
+                  {u"ImpositionCustomMode", u"Booklet"},
+                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"},
+                  {u"BackMargin", u"567"},
+                  {u"CreepSetting", u"False"},
+                  {u"CreepTotalOffset", u"0"},
+                  {u"CreepInitialOffsetX", u"0"},
+                  {u"FinishedSizeHeight", u"168378"},
+                  {u"FinishedSizeWidth", u"119055"},
+                  {u"RotationAngle", u"Rotate90"},
+                  {u"ImpositionAutoDuplex", u"True"},
+                  {u"NupLayout", u"Z"},
+                  {u"LayoutRepeatX", u"1"},
+                  {u"LayoutRepeatY", u"1"},
+                  {u"SheetDirection", u"Landscape"},
+                  {u"FinishSheetDirection", u"Portrait"},
+                  {u"Fitting", u"False"}}),
          {u"ImpositionBooklet_CreepTotalOffset"_s, u"ImpositionBooklet_LayoutBaseFile"_s}},
         {"Off",
          strings({{u"ImpositionMode_ImpositionCustomMode", u"Off"}, {u"ChgPrintPaperSizeType", u"A3"}}),
-         strings({{u"ImpositionMode", u"Off"}, {u"ImpositionCustomMode", u"Advanced"},
-                  {u"LayoutBaseFile", u"Normal-1side.json"}, {u"LayoutRepeatX", u"1"}, {u"LayoutRepeatY", u"1"},
-                  {u"SheetDirection", u"Landscape"}, {u"CreepTotalOffset", u"0"}, {u"BackMargin", u"0"}}),
+         strings({{u"ImpositionMode", u"Off"},
+                  {u"ImpositionCustomMode", u"Advanced"},
+                  {u"LayoutBaseFile", u"Normal-1side.json"},
+                  {u"LayoutRepeatX", u"1"},
+                  {u"LayoutRepeatY", u"1"},
+                  {u"SheetDirection", u"Landscape"},
+                  {u"CreepTotalOffset", u"0"},
+                  {u"BackMargin", u"0"}}),
          {u"FinishedSizeHeight"_s, u"FixedForm"_s}},
         {"sheet size kept for NoChange",
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"},
-                  {u"DocumentOrientation", u"Portrait"}, {u"ChgPrintPaperSizeType", u"NoChange"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"},
+                  {u"ImpositionNup_NumOfPages", u"2up"},
+                  {u"DocumentOrientation", u"Portrait"},
+                  {u"ChgPrintPaperSizeType", u"NoChange"}}),
          strings({{u"LayoutRepeatX", u"2"}}),
          {u"FixedForm"_s, u"FinishedSizeHeight"_s}},
     };
@@ -175,7 +221,8 @@ TEST(PrintOptionConverterImpositionTest, UnknownPaperLogsAndGivesNoFinishedSize)
 {
     Platform::LogCapture log;
     PlistDict options = strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
-                                 {u"ChgPrintPaperSizeType", u"Letter"}, {u"DocumentOrientation", u"Portrait"}});
+                                 {u"ChgPrintPaperSizeType", u"Letter"},
+                                 {u"DocumentOrientation", u"Portrait"}});
     Converter::convertToCanonicalImpositionKeyword(options);
     EXPECT_FALSE(options.contains(u"FinishedSizeHeight"_s));
     EXPECT_EQ(log.lines().size(), 1);
@@ -191,21 +238,32 @@ TEST(PrintOptionConverterImpositionTest, ConvertsTheLayoutBackToPanes)
     };
     const Case cases[] = {
         {"Nup in the table",
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"LayoutRepeatX", u"4"},
-                  {u"LayoutRepeatY", u"8"}, {u"SheetDirection", u"Portrait"}}),
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"32up"},
-                  {u"ImpositionBooklet_LayoutBaseFile", u"Left"}, {u"ImpositionBooklet_CreepTotalOffset", u"0.00"}})},
+         strings({{u"ImpositionMode", u"Job"},
+                  {u"ImpositionCustomMode", u"Nup"},
+                  {u"LayoutRepeatX", u"4"},
+                  {u"LayoutRepeatY", u"8"},
+                  {u"SheetDirection", u"Portrait"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"},
+                  {u"ImpositionNup_NumOfPages", u"32up"},
+                  {u"ImpositionBooklet_LayoutBaseFile", u"Left"},
+                  {u"ImpositionBooklet_CreepTotalOffset", u"0.00"}})},
         {"Nup outside the table",
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Nup"}, {u"LayoutRepeatX", u"3"},
-                  {u"LayoutRepeatY", u"3"}, {u"SheetDirection", u"Portrait"}}),
+         strings({{u"ImpositionMode", u"Job"},
+                  {u"ImpositionCustomMode", u"Nup"},
+                  {u"LayoutRepeatX", u"3"},
+                  {u"LayoutRepeatY", u"3"},
+                  {u"SheetDirection", u"Portrait"}}),
          strings({{u"ImpositionMode_ImpositionCustomMode", u"Nup"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
         {"Booklet",
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Booklet"},
-                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"}, {u"BackMargin", u"567"}}),
-         strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"}, {u"ImpositionBooklet_LayoutBaseFile", u"Right"},
-                  {u"ImpositionBooklet_CreepTotalOffset", u"1.00"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
-        {"Job with another custom mode",
-         strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Advanced"}}),
+         strings({{u"ImpositionMode", u"Job"},
+                  {u"ImpositionCustomMode", u"Booklet"},
+                  {u"LayoutBaseFile", u"SaddleStiching2x1(RightBinding).json"},
+                  {u"BackMargin", u"567"}}),
+         strings({{u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
+                  {u"ImpositionBooklet_LayoutBaseFile", u"Right"},
+                  {u"ImpositionBooklet_CreepTotalOffset", u"1.00"},
+                  {u"ImpositionNup_NumOfPages", u"2up"}})},
+        {"Job with another custom mode", strings({{u"ImpositionMode", u"Job"}, {u"ImpositionCustomMode", u"Advanced"}}),
          strings({{u"ImpositionMode_ImpositionCustomMode", u"Off"}, {u"ImpositionNup_NumOfPages", u"2up"}})},
         {"Template", strings({{u"ImpositionMode", u"Template"}, {u"ImpositionCustomMode", u"Advanced"}}),
          strings({{u"ImpositionMode_ImpositionCustomMode", u"Template"}})},
@@ -240,10 +298,7 @@ protected:
         Platform::UserDefaults::standardUserDefaults().setObject(PlistValue(Platform::PlistArray{PlistValue(language)}),
                                                                  u"AppleLanguages"_s);
     }
-    static void loadLibrary()
-    {
-        ASSERT_EQ(loadEncDec(FERN_SAMPLE_BUNDLE "/Contents/Resources"), 0);
-    }
+    static void loadLibrary() { ASSERT_EQ(loadEncDec(FERN_SAMPLE_BUNDLE "/Contents/Resources"), 0); }
 };
 
 TEST_F(PrintOptionConverterFormTest, ScalesNumbersBothWays)
@@ -290,8 +345,7 @@ TEST_F(PrintOptionConverterFormTest, SplitsAndJoinsValueTables)
          u"MixSizeHoles4"},
         {u"Punch_PunchHoles", u"LeftHolesMulti", strings({{u"Punch", u"Left"}, {u"PunchHoles", u"HolesMulti"}}),
          u"LeftHolesMulti"},
-        {u"Punch_PunchHoles", u"MixSizeHolesMulti", strings({{u"Punch", u"None"}, {u"PunchHoles", u"None"}}),
-         u"None"},
+        {u"Punch_PunchHoles", u"MixSizeHolesMulti", strings({{u"Punch", u"None"}, {u"PunchHoles", u"None"}}), u"None"},
         {u"PageOrder_new", u"FaceUpReverse", strings({{u"PageOrder", u"Reverse"}, {u"OutputMode", u"FaceUp"}}),
          u"FaceUpReverse"},
         {u"PageOrder_new", u"FaceDown", strings({{u"PageOrder", u"Normal"}, {u"OutputMode", u"FaceDown"}}),
@@ -331,9 +385,12 @@ TEST_F(PrintOptionConverterFormTest, SplitWithWrongPartCountStaysJoinedAndLogs)
 
 TEST_F(PrintOptionConverterFormTest, JoinsPaperTypesByWeightPresence)
 {
-    const PlistDict six = strings({{u"PaperType", u"Plain"}, {u"MediaTypeTabbed", u"False"},
-                                   {u"MediaTypeCoatingMaterial", u"None"}, {u"MediaTypePreprinted", u"False"},
-                                   {u"MediaTypeDrilled", u"False"}, {u"PaperTypeCustomNumber", u"0"}});
+    const PlistDict six = strings({{u"PaperType", u"Plain"},
+                                   {u"MediaTypeTabbed", u"False"},
+                                   {u"MediaTypeCoatingMaterial", u"None"},
+                                   {u"MediaTypePreprinted", u"False"},
+                                   {u"MediaTypeDrilled", u"False"},
+                                   {u"PaperTypeCustomNumber", u"0"}});
     PlistDict options = six;
     Converter::convertToInternalPpdKeyword(options);
     EXPECT_EQ(at(options, u"PaperType_MediaTypeTabbed_MediaTypeCoatingMaterial_MediaTypePreprinted_MediaTypeDrilled_"
@@ -354,10 +411,14 @@ TEST_F(PrintOptionConverterFormTest, JoinsPaperTypesByWeightPresence)
 
 TEST_F(PrintOptionConverterFormTest, ReversesAndMirrorsCreases)
 {
-    PlistDict options = strings({{u"CreaseNum", u"4"}, {u"ChgPrintPaperSizeLength", u"1000"},
-                                 {u"CreasePosition1", u"100"}, {u"CreasePosition2", u"200"},
-                                 {u"CreasePosition3", u"300"}, {u"CreasePosition4", u"400"},
-                                 {u"CreaseDirection1", u"Up"}, {u"CreaseDirection4", u"Down"}});
+    PlistDict options = strings({{u"CreaseNum", u"4"},
+                                 {u"ChgPrintPaperSizeLength", u"1000"},
+                                 {u"CreasePosition1", u"100"},
+                                 {u"CreasePosition2", u"200"},
+                                 {u"CreasePosition3", u"300"},
+                                 {u"CreasePosition4", u"400"},
+                                 {u"CreaseDirection1", u"Up"},
+                                 {u"CreaseDirection4", u"Down"}});
     Converter::swapCreaseKeyword(options);
     EXPECT_EQ(at(options, u"CreasePosition1"), u"600"_s);
     EXPECT_EQ(at(options, u"CreasePosition2"), u"700"_s);
@@ -370,16 +431,16 @@ TEST_F(PrintOptionConverterFormTest, ReversesAndMirrorsCreases)
     EXPECT_EQ(at(options, u"CreaseDirection1"), u"Up"_s);
 
     // A crease beyond the paper stays signed so that the check can refuse it.
-    PlistDict outside = strings({{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"1000"},
-                                 {u"CreasePosition1", u"1200"}});
+    PlistDict outside =
+        strings({{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"1000"}, {u"CreasePosition1", u"1200"}});
     Converter::swapCreaseKeyword(outside);
     EXPECT_EQ(at(outside, u"CreasePosition1"), u"-200"_s);
     Converter::swapCreaseKeyword(outside);
     EXPECT_EQ(at(outside, u"CreasePosition1"), u"1200"_s);
 
     // A stored length and position whose difference leaves 64 bits keep the position as it is.
-    PlistDict huge = strings({{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"9223372036854775807"},
-                              {u"CreasePosition1", u"-5"}});
+    PlistDict huge = strings(
+        {{u"CreaseNum", u"1"}, {u"ChgPrintPaperSizeLength", u"9223372036854775807"}, {u"CreasePosition1", u"-5"}});
     Converter::swapCreaseKeyword(huge);
     EXPECT_EQ(at(huge, u"CreasePosition1"), u"-5"_s);
 }
@@ -388,15 +449,18 @@ TEST_F(PrintOptionConverterFormTest, ConvertsOverlayMasksAndGraphicsTreatment)
 {
     PlistDict options = strings({{u"SpTonerOverlayObjectFrontPhoto", u"True"},
                                  {u"SpTonerOverlayObjectFrontText", u"True"},
-                                 {u"SpTonerOverlayObjectFrontDrawing", u"True"}, {u"GraphicsTreatmentEx", u"JobText"}});
+                                 {u"SpTonerOverlayObjectFrontDrawing", u"True"},
+                                 {u"GraphicsTreatmentEx", u"JobText"}});
     Converter::convertToCanonicalPpdKeyword(options, true);
     EXPECT_EQ(at(options, u"SpTonerOverlayObjectFront"), u"63"_s);
     EXPECT_EQ(at(options, u"SpTonerOverlayObjectBack"), u"0"_s);
     EXPECT_EQ(at(options, u"GraphicsTreatmentBase"), u"Job"_s);
     EXPECT_EQ(at(options, u"GraphicsTreatmentMode"), u"Text"_s);
 
-    PlistDict back = strings({{u"SpTonerOverlayObjectFront", u"51"}, {u"SpTonerOverlayObjectBack", u"12"},
-                              {u"GraphicsTreatmentBase", u"System"}, {u"GraphicsTreatmentMode", u"Text"}});
+    PlistDict back = strings({{u"SpTonerOverlayObjectFront", u"51"},
+                              {u"SpTonerOverlayObjectBack", u"12"},
+                              {u"GraphicsTreatmentBase", u"System"},
+                              {u"GraphicsTreatmentMode", u"Text"}});
     Converter::convertToInternalPpdKeyword(back);
     EXPECT_EQ(at(back, u"SpTonerOverlayObjectFrontPhoto"), u"True"_s);
     EXPECT_EQ(at(back, u"SpTonerOverlayObjectFrontText"), u"True"_s);
@@ -407,9 +471,12 @@ TEST_F(PrintOptionConverterFormTest, ConvertsOverlayMasksAndGraphicsTreatment)
 
 TEST_F(PrintOptionConverterFormTest, SetsProfileTypesAndStackTypes)
 {
-    PlistDict options = strings({{u"RenderingProfile", u"False"}, {u"RenderingProfileType", u"PrinterStandard"},
-                                 {u"SpotColorCorrectionProfile", u"UseOther"}, {u"VKInputSlot", u"TrayStk"},
-                                 {u"CoverPageTray", u"Tray2"}, {u"SeparatorsTray", u""}});
+    PlistDict options = strings({{u"RenderingProfile", u"False"},
+                                 {u"RenderingProfileType", u"PrinterStandard"},
+                                 {u"SpotColorCorrectionProfile", u"UseOther"},
+                                 {u"VKInputSlot", u"TrayStk"},
+                                 {u"CoverPageTray", u"Tray2"},
+                                 {u"SeparatorsTray", u""}});
     Converter::convertToCanonicalPpdKeyword(options, true);
     EXPECT_EQ(at(options, u"RenderingProfileType"), u"ICC"_s);
     EXPECT_FALSE(options.contains(u"RenderingProfile"_s));
@@ -530,7 +597,7 @@ TEST_F(PrintOptionConverterTagTest, ConvertsOptionsToTags)
         {u"OutputSlot", PlistValue(u"Top"_s), PlistValue(qint64(9))},
         {u"OutputSlot", PlistValue(u"Side"_s), PlistValue()},
         {u"OutputSlot", PlistValue(u"Bin9223372036854775807"_s), PlistValue()}, // the sum leaves 64 bits
-        {u"Duplex", PlistValue(true), PlistValue(qint64(1))}, // a boolean matches as "True"
+        {u"Duplex", PlistValue(true), PlistValue(qint64(1))},                   // a boolean matches as "True"
         {u"Duplex", PlistValue(u"Other"_s), PlistValue(u"abc"_s)},
         {u"Collate", PlistValue(u"tRUE"_s), PlistValue(true)},
         {u"Collate", PlistValue(u"Yes"_s), PlistValue(false)},
@@ -563,9 +630,9 @@ TEST_F(PrintOptionConverterTagTest, ConvertsTagsBackToOptions)
         {u"IN_TRAY", PlistValue(qint64(3)), u"InputSlot", PlistValue(u"Tray3"_s)},
         {u"IN_TRAY", PlistValue(u"5"_s), u"InputSlot", PlistValue(u"Manual"_s)},
         {u"OT_TRAY", PlistValue(qint64(4)), u"OutputSlot", PlistValue(u"Bin3"_s)},
-        {u"OT_TRAY", PlistValue(u"9"_s), u"OutputSlot", PlistValue(u"Bin8"_s)}, // the "%d" item wins
+        {u"OT_TRAY", PlistValue(u"9"_s), u"OutputSlot", PlistValue(u"Bin8"_s)},           // the "%d" item wins
         {u"OT_TRAY", PlistValue(u"-9223372036854775808"_s), u"OutputSlot", PlistValue()}, // below 64 bits
-        {u"OT_DUPLX", PlistValue(u"xyz"_s), u"Duplex", PlistValue(u"False"_s)}, // compared as integers
+        {u"OT_DUPLX", PlistValue(u"xyz"_s), u"Duplex", PlistValue(u"False"_s)},           // compared as integers
         {u"OT_COLLT", PlistValue(u"1"_s), u"Collate", PlistValue(true)},
         {u"OT_COLLT", PlistValue(u"true"_s), u"Collate", PlistValue(false)},
         {u"CL_GAMMA", PlistValue(u"125"_s), u"Gamma", PlistValue(u"12.5"_s)},
@@ -648,15 +715,16 @@ TEST_F(PrintOptionConverterTagTest, MissingTableGivesEmptyResultsAndLogs)
 TEST_F(PrintOptionConverterTagTest, ConvertsOnAWorkerWhileTheMainThreadConverts)
 {
     const PlistDict options = strings({{u"InputSlot", u"Tray4"}, {u"Collate", u"True"}, {u"JobName", u"doc"}});
-    const PlistDict expected{{u"IN_TRAY"_s, PlistValue(qint64(4))}, {u"OT_COLLT"_s, PlistValue(true)},
-                             {u"JJN"_s, PlistValue(u"doc"_s)}};
+    const PlistDict expected{
+        {u"IN_TRAY"_s, PlistValue(qint64(4))}, {u"OT_COLLT"_s, PlistValue(true)}, {u"JJN"_s, PlistValue(u"doc"_s)}};
     constexpr int kRounds = 50;
     int workerMatches = 0;
     std::thread worker([&] {
         for (int i = 0; i < kRounds; ++i)
             workerMatches += converter().toInputMgrFormat(options) == expected;
     });
-    const PlistDict restored{{u"InputSlot"_s, PlistValue(u"Tray4"_s)}, {u"Collate"_s, PlistValue(true)},
+    const PlistDict restored{{u"InputSlot"_s, PlistValue(u"Tray4"_s)},
+                             {u"Collate"_s, PlistValue(true)},
                              {u"JobName"_s, PlistValue(u"doc"_s)}};
     int mainMatches = 0;
     for (int i = 0; i < kRounds; ++i)
@@ -677,10 +745,12 @@ TEST_F(PrintOptionConverterTagTest, ConvertsTheSameUnderAGermanLocale)
     EXPECT_EQ(Converter::convertMagToQORA(u"102.56"_s), u"25"_s);
     EXPECT_EQ(Converter::convertQORAToMag(u"25"_s), u"102.5"_s);
 
-    PlistDict options = strings({{u"Magnification", u"102.5"}, {u"HairLineWarningPoint", u"0.25"},
+    PlistDict options = strings({{u"Magnification", u"102.5"},
+                                 {u"HairLineWarningPoint", u"0.25"},
                                  {u"SpTonerColorReplaceBlackBack", u"1.5"},
                                  {u"ImpositionMode_ImpositionCustomMode", u"Booklet"},
-                                 {u"ImpositionBooklet_CreepTotalOffset", u"1.00"}, {u"ChgPrintPaperSizeType", u"A3"},
+                                 {u"ImpositionBooklet_CreepTotalOffset", u"1.00"},
+                                 {u"ChgPrintPaperSizeType", u"A3"},
                                  {u"DocumentOrientation", u"Portrait"}});
     Converter::convertToCanonicalPpdKeyword(options, true);
     EXPECT_EQ(at(options, u"Magnification"), u"1025"_s);
@@ -715,9 +785,12 @@ TEST(SampleConvertTableTest, NamesTheServerTagsOfTheSampleProduct)
         tags.append(entry.toDict().value(u"tagKey"_s).toString());
     EXPECT_EQ(tags.size(), QSet<QString>(tags.begin(), tags.end()).size()) << "no tag is shared";
 
-    const PlistDict options = strings({{u"QZRGBColorCorrect", u"AdobeRGB"}, {u"QZSaveFile", u"PDF300dpi"},
-                                       {u"QZSaveFileResolution", u"300"}, {u"JobName", u"Report"},
-                                       {u"VKInputSlot", u"Tray4"}, {u"ColorModel", u"CMYK2"}});
+    const PlistDict options = strings({{u"QZRGBColorCorrect", u"AdobeRGB"},
+                                       {u"QZSaveFile", u"PDF300dpi"},
+                                       {u"QZSaveFileResolution", u"300"},
+                                       {u"JobName", u"Report"},
+                                       {u"VKInputSlot", u"Tray4"},
+                                       {u"ColorModel", u"CMYK2"}});
     const PlistDict tagDict = converter.toInputMgrFormat(options);
     EXPECT_EQ(tagDict.value(u"CL_RGBMD"_s), PlistValue(qint64(3)));
     EXPECT_EQ(tagDict.value(u"SP_SAVEFT"_s), PlistValue(qint64(2)));

@@ -174,8 +174,8 @@ TEST_F(BundleTest, LocalizedStringFromManyThreads)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 50; ++i) {
-                if (bundle.localizedString(u"OnlyEnglish"_s) != u"English only"_s
-                    || bundle.localizedString(u"Greeting"_s, u"Panes"_s) != u"Hello from the panes table"_s)
+                if (bundle.localizedString(u"OnlyEnglish"_s) != u"English only"_s ||
+                    bundle.localizedString(u"Greeting"_s, u"Panes"_s) != u"Hello from the panes table"_s)
                     ++wrong;
             }
         });

@@ -1,7 +1,7 @@
 #include "Platform/CocoaFormat.h"
 
-#include "PrintTo.h"
 #include "GermanLocale.h"
+#include "PrintTo.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@ namespace {
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)),
-        m_old(qgetenv(name))
+    ScopedEnv(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         if (value.isNull())
             qunsetenv(name);
@@ -113,7 +113,11 @@ TEST_F(PrivateTemporaryFolderTest, RefusesFoldersOthersCouldReachOrSwap)
              QDir().mkdir(folder);
              ::chmod(QFile::encodeName(folder).constData(), 0750);
          }},
-        {"a plain file", [&] { QFile f(folder); f.open(QIODevice::WriteOnly); }},
+        {"a plain file",
+         [&] {
+             QFile f(folder);
+             f.open(QIODevice::WriteOnly);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

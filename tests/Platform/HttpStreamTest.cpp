@@ -61,8 +61,8 @@ TEST_F(HttpStreamTest, SendsTheMessageExactlyAsBuiltWithHostLast)
     EXPECT_EQ(stream.statusCode(), 200);
     EXPECT_EQ(stream.statusLine(), u"HTTP/1.0 200 OK"_s);
     EXPECT_EQ(m_sim.request(1), "POST /cgi-bin/fernquill.exe HTTP/1.0\r\nContent-Length: 52\r\nPragma: No-cache\r\n"
-                                "X-Other: x\r\nHost: "
-                                    + m_sim.hostPort().toLatin1() + "\r\n\r\n" + kCgiBody);
+                                "X-Other: x\r\nHost: " +
+                                    m_sim.hostPort().toLatin1() + "\r\n\r\n" + kCgiBody);
 }
 
 TEST_F(HttpStreamTest, ThroughAProxyTheRequestLineCarriesTheAbsoluteUri)
@@ -148,8 +148,7 @@ TEST_F(HttpStreamTest, EachConnectionFailureHasItsError)
     };
     const Case cases[] = {
         {"garbage reply", u"garbage"_s, u"1"_s, HttpStream::ErrorDomain::HTTP, HttpStream::kHttpParseFailure},
-        {"dropped before the head", u"drop-after-request-bytes"_s, u"20"_s, HttpStream::ErrorDomain::POSIX,
-         ECONNRESET},
+        {"dropped before the head", u"drop-after-request-bytes"_s, u"20"_s, HttpStream::ErrorDomain::POSIX, ECONNRESET},
         {"half a head", u"drop-after-reply-bytes"_s, u"12"_s, HttpStream::ErrorDomain::HTTP,
          HttpStream::kHttpParseFailure},
     };

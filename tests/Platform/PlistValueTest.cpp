@@ -56,10 +56,10 @@ TEST(PlistValueTest, StringToBoolFollowsThePlatformRule)
         bool expected;
     };
     const Case cases[] = {
-        {u"YES"_s, true}, {u"yes"_s, true}, {u"true"_s, true}, {u"T"_s, true}, {u"  y"_s, true},
-        {u"\t7"_s, true}, {u"1"_s, true}, {u"+01"_s, true}, {u"-5"_s, true}, {u"0009"_s, true},
-        {u"NO"_s, false}, {u"false"_s, false}, {u""_s, false}, {u"   "_s, false}, {u"0"_s, false},
-        {u"000"_s, false}, {u"-0"_s, false}, {u"0x1"_s, false}, {u"abc"_s, false}, {u"+"_s, false},
+        {u"YES"_s, true},  {u"yes"_s, true},    {u"true"_s, true}, {u"T"_s, true},    {u"  y"_s, true},
+        {u"\t7"_s, true},  {u"1"_s, true},      {u"+01"_s, true},  {u"-5"_s, true},   {u"0009"_s, true},
+        {u"NO"_s, false},  {u"false"_s, false}, {u""_s, false},    {u"   "_s, false}, {u"0"_s, false},
+        {u"000"_s, false}, {u"-0"_s, false},    {u"0x1"_s, false}, {u"abc"_s, false}, {u"+"_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlistValue(c.text).toBool(), c.expected) << c.text.toStdString();
@@ -173,8 +173,8 @@ TEST(PlistValueTest, DescriptionInThePlatformStyle)
         {PlistValue::fromDate(utc(2001, 1, 1, 0, 0, 0)), u"2001-01-01 00:00:00 +0000"_s},
         {PlistValue(PlistArray{}), u"()"_s},
         {PlistValue(PlistDict{}), u"{}"_s},
-        {PlistValue(PlistArray{PlistValue(1), PlistValue(u"two words"_s), PlistValue(u"plain.name"_s),
-                               PlistValue(u""_s)}),
+        {PlistValue(
+             PlistArray{PlistValue(1), PlistValue(u"two words"_s), PlistValue(u"plain.name"_s), PlistValue(u""_s)}),
          u"( 1, \"two words\", plain.name, \"\" )"_s},
         {PlistValue(PlistDict{{u"b"_s, PlistValue(1)},
                               {u"a key"_s, PlistValue(u"say \"hi\"\\"_s)},

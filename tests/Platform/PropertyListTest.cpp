@@ -1,7 +1,7 @@
 #include "Platform/PropertyList.h"
 
-#include "PrintTo.h"
 #include "GermanLocale.h"
+#include "PrintTo.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,8 @@ QByteArray xmlDocument(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n"
-        + body + "\n</plist>\n";
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -104,20 +104,18 @@ std::vector<RoundTrip> roundTrips()
         {"dateBefore2001", PlistValue::fromDate(utc(1999, 12, 31, 12, 0, 0))},
         {"emptyArray", PlistValue(PlistArray{})},
         {"emptyDict", PlistValue(PlistDict{})},
-        {"mixedArray",
-         PlistValue(PlistArray{PlistValue(1), PlistValue(true), PlistValue(1.0), PlistValue(u"1"_s),
-                               PlistValue(QByteArray("1"))})},
-        {"orderedNested",
-         PlistValue(PlistDict{
-             {u"zeta"_s, PlistValue(true)},
-             {u"alpha"_s, PlistValue(1)},
-             {u"mid"_s, PlistValue(PlistDict{
-                            {u"y"_s, PlistValue(2)},
-                            {u"b"_s, PlistValue(PlistArray{PlistValue(
-                                         PlistDict{{u"q"_s, PlistValue(0)}, {u"p"_s, PlistValue(1)}})})},
-                        })},
-             {u"key with spaces"_s, PlistValue(u"v"_s)},
-         })},
+        {"mixedArray", PlistValue(PlistArray{PlistValue(1), PlistValue(true), PlistValue(1.0), PlistValue(u"1"_s),
+                                             PlistValue(QByteArray("1"))})},
+        {"orderedNested", PlistValue(PlistDict{
+                              {u"zeta"_s, PlistValue(true)},
+                              {u"alpha"_s, PlistValue(1)},
+                              {u"mid"_s, PlistValue(PlistDict{
+                                             {u"y"_s, PlistValue(2)},
+                                             {u"b"_s, PlistValue(PlistArray{PlistValue(PlistDict{
+                                                          {u"q"_s, PlistValue(0)}, {u"p"_s, PlistValue(1)}})})},
+                                         })},
+                              {u"key with spaces"_s, PlistValue(u"v"_s)},
+                          })},
     };
 }
 
@@ -138,7 +136,8 @@ TEST_P(PropertyListRoundTrip, KeepsKindsValuesAndOrder)
 
 TEST_P(PropertyListRoundTrip, LeavesNilValuesOutOfContainers)
 {
-    const PlistValue value(PlistDict{{u"kept"_s, PlistValue(1)}, {u"nil"_s, PlistValue()},
+    const PlistValue value(PlistDict{{u"kept"_s, PlistValue(1)},
+                                     {u"nil"_s, PlistValue()},
                                      {u"list"_s, PlistValue(PlistArray{PlistValue(), PlistValue(2)})}});
     const std::optional<PlistValue> back = PropertyList::read(PropertyList::write(value, GetParam()));
     ASSERT_TRUE(back.has_value());
@@ -222,8 +221,8 @@ TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
     // Deep enough to overflow the parser's stack if it were ever handed to it.
     EXPECT_FALSE(PropertyList::read(nested(1000000)).has_value());
     // Closing tags inside comments do not hide the nesting.
-    EXPECT_FALSE(PropertyList::read(xmlDocument(QByteArray("<array><!-- </array> -->").repeated(600)
-                                                + QByteArray("</array>").repeated(600)))
+    EXPECT_FALSE(PropertyList::read(xmlDocument(QByteArray("<array><!-- </array> -->").repeated(600) +
+                                                QByteArray("</array>").repeated(600)))
                      .has_value());
 }
 

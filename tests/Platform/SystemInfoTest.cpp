@@ -57,18 +57,12 @@ TEST_F(SystemInfoTest, EncodingFollowsTheUiLanguage)
         StringEncoding expected;
     };
     const Case cases[] = {
-        {u"ja"_s, StringEncoding::ShiftJIS},
-        {u"ja-JP"_s, StringEncoding::ShiftJIS},
-        {u"zh-Hans"_s, StringEncoding::GB_18030_2000},
-        {u"zh-Hans-CN"_s, StringEncoding::GB_18030_2000},
-        {u"zh-CN"_s, StringEncoding::GB_18030_2000},
-        {u"zh_CN"_s, StringEncoding::GB_18030_2000},
-        {u"zh"_s, StringEncoding::GB_18030_2000},
-        {u"zh-Hant"_s, StringEncoding::MacRoman},
-        {u"zh-TW"_s, StringEncoding::MacRoman},
-        {u"jam"_s, StringEncoding::MacRoman},
-        {u"en-US"_s, StringEncoding::MacRoman},
-        {u"de"_s, StringEncoding::MacRoman},
+        {u"ja"_s, StringEncoding::ShiftJIS},           {u"ja-JP"_s, StringEncoding::ShiftJIS},
+        {u"zh-Hans"_s, StringEncoding::GB_18030_2000}, {u"zh-Hans-CN"_s, StringEncoding::GB_18030_2000},
+        {u"zh-CN"_s, StringEncoding::GB_18030_2000},   {u"zh_CN"_s, StringEncoding::GB_18030_2000},
+        {u"zh"_s, StringEncoding::GB_18030_2000},      {u"zh-Hant"_s, StringEncoding::MacRoman},
+        {u"zh-TW"_s, StringEncoding::MacRoman},        {u"jam"_s, StringEncoding::MacRoman},
+        {u"en-US"_s, StringEncoding::MacRoman},        {u"de"_s, StringEncoding::MacRoman},
     };
     SystemInfo& info = SystemInfo::shared();
     for (const Case& c : cases) {

@@ -125,16 +125,11 @@ TEST(TextCodec, LengthByBytesCountsTheLossyBytes)
         qsizetype bytes;
     };
     const Case cases[] = {
-        {StringEncoding::ShiftJIS, QString(), 0},
-        {StringEncoding::ShiftJIS, u"abc"_s, 3},
-        {StringEncoding::ShiftJIS, u"日本語"_s, 6},
-        {StringEncoding::ShiftJIS, u"ｱｲｳ"_s, 3},
-        {StringEncoding::ShiftJIS, u"日本語abc"_s, 9},
-        {StringEncoding::ShiftJIS, u"é"_s, 1},
-        {StringEncoding::ShiftJIS, u"😀"_s, 1},
-        {StringEncoding::GB_18030_2000, u"中文ab"_s, 6},
-        {StringEncoding::MacRoman, u"日本語"_s, 3},
-        {StringEncoding::MacRoman, u"café"_s, 4},
+        {StringEncoding::ShiftJIS, QString(), 0},      {StringEncoding::ShiftJIS, u"abc"_s, 3},
+        {StringEncoding::ShiftJIS, u"日本語"_s, 6},    {StringEncoding::ShiftJIS, u"ｱｲｳ"_s, 3},
+        {StringEncoding::ShiftJIS, u"日本語abc"_s, 9}, {StringEncoding::ShiftJIS, u"é"_s, 1},
+        {StringEncoding::ShiftJIS, u"😀"_s, 1},         {StringEncoding::GB_18030_2000, u"中文ab"_s, 6},
+        {StringEncoding::MacRoman, u"日本語"_s, 3},    {StringEncoding::MacRoman, u"café"_s, 4},
         {StringEncoding::UTF8, u"日本語"_s, 9},
     };
     for (const Case& c : cases)

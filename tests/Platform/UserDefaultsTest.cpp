@@ -54,12 +54,9 @@ TEST_F(UserDefaultsTest, LooksUpApplicationThenGlobalThenRegistered)
     const PlistValue g(u"global"_s);
     const PlistValue a(u"application"_s);
     const Case cases[] = {
-        {"nothing", {}, {}, {}, {}, false},
-        {"registeredOnly", r, {}, {}, r, false},
-        {"globalOverRegistered", r, g, {}, g, false},
-        {"globalOnly", {}, g, {}, g, false},
-        {"applicationOverAll", r, g, a, a, true},
-        {"applicationOverRegistered", r, {}, a, a, true},
+        {"nothing", {}, {}, {}, {}, false},           {"registeredOnly", r, {}, {}, r, false},
+        {"globalOverRegistered", r, g, {}, g, false}, {"globalOnly", {}, g, {}, g, false},
+        {"applicationOverAll", r, g, a, a, true},     {"applicationOverRegistered", r, {}, a, a, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -281,8 +278,8 @@ TEST_F(StandardUserDefaultsTest, LivesInTheConfigFolder)
     EXPECT_EQ(UserDefaults::defaultsDirectory(), qEnvironmentVariable("XDG_CONFIG_HOME") + u"/FernHarbour"_s);
     UserDefaults::standardUserDefaults().setObject(PlistValue(1), u"Written"_s);
     ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
-    EXPECT_TRUE(QFile::exists(UserDefaults::defaultsDirectory() + u'/'
-                              + UserDefaults::standardUserDefaults().domain() + u".plist"_s));
+    EXPECT_TRUE(QFile::exists(UserDefaults::defaultsDirectory() + u'/' + UserDefaults::standardUserDefaults().domain() +
+                              u".plist"_s));
     UserDefaults::resetStandardUserDefaults();
     EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey(u"Written"_s), PlistValue(1));
     UserDefaults::standardUserDefaults().removeObjectForKey(u"Written"_s);

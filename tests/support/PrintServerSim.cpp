@@ -44,8 +44,8 @@ bool PrintServerSim::start(int readyTimeoutMs)
     }
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         m_process.setProgram(QString::fromUtf8(FERN_PRINT_SERVER_SIM));
-        m_process.setArguments({u"--listen"_s, randomLoopbackAddress(), u"--cgi-port"_s, u"0"_s,
-                                u"--store"_s, m_store.path()});
+        m_process.setArguments(
+            {u"--listen"_s, randomLoopbackAddress(), u"--cgi-port"_s, u"0"_s, u"--store"_s, m_store.path()});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         const QDeadlineTimer deadline(readyTimeoutMs);
@@ -104,8 +104,8 @@ void PrintServerSim::writeScenario()
 
 QByteArray PrintServerSim::request(int n) const
 {
-    return readWholeFile(QDir(m_store.path()).filePath(u"requests/"_s + QString::number(n).rightJustified(4, u'0')
-                                                         + u".raw"_s));
+    return readWholeFile(
+        QDir(m_store.path()).filePath(u"requests/"_s + QString::number(n).rightJustified(4, u'0') + u".raw"_s));
 }
 
 int PrintServerSim::requestCount() const

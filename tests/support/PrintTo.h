@@ -9,8 +9,14 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << "QByteArray(\"" << b.toStdString() << "\")"; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << "QByteArray(\"" << b.toStdString() << "\")";
+}
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '[';
@@ -21,6 +27,12 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace Platform {
-inline void PrintTo(const PlistValue& v, std::ostream* os) { *os << v.description().toStdString(); }
-inline void PrintTo(const PlistDict& d, std::ostream* os) { *os << d.description().toStdString(); }
+inline void PrintTo(const PlistValue& v, std::ostream* os)
+{
+    *os << v.description().toStdString();
+}
+inline void PrintTo(const PlistDict& d, std::ostream* os)
+{
+    *os << d.description().toStdString();
+}
 } // namespace Platform

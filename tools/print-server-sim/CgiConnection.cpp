@@ -27,13 +27,20 @@ qsizetype headEnd(const QByteArray& head)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -50,10 +57,7 @@ QByteArray resultLine(int result)
 } // namespace
 
 CgiConnection::CgiConnection(QTcpSocket* socket, JobStore& store, Scenario& scenario, QObject* parent)
-    : QObject(parent)
-    , m_socket(socket)
-    , m_store(store)
-    , m_scenario(scenario)
+    : QObject(parent), m_socket(socket), m_store(store), m_scenario(scenario)
 {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &CgiConnection::onReadyRead);
@@ -268,8 +272,8 @@ QByteArray CgiConnection::answerIsStart(const QString& command)
 {
     const QString printer = QString::fromUtf8(m_params.value(Protocol::kPrinter));
     const int fallback = isKnownPrinter(printer) ? Protocol::kResultOk : Protocol::kResultInvalidPrinter;
-    return resultLine(m_scenario.intValue(command, u"result"_s, fallback)) + Protocol::kIsStartReply + '='
-           + m_scenario.value(command, u"isstart"_s, u"1"_s).toUtf8() + '\n';
+    return resultLine(m_scenario.intValue(command, u"result"_s, fallback)) + Protocol::kIsStartReply + '=' +
+           m_scenario.value(command, u"isstart"_s, u"1"_s).toUtf8() + '\n';
 }
 
 QByteArray CgiConnection::answerStart(const QString& command)
@@ -292,7 +296,8 @@ QByteArray CgiConnection::answerSessionEnd(const QString& command, const QString
     const bool known = m_store.hasJob(session);
     if (known)
         m_store.endJob(session, how);
-    return resultLine(m_scenario.intValue(command, u"result"_s, known ? Protocol::kResultOk : Protocol::kResultServerError));
+    return resultLine(
+        m_scenario.intValue(command, u"result"_s, known ? Protocol::kResultOk : Protocol::kResultServerError));
 }
 
 QByteArray CgiConnection::answerPrinterList(const QString& command)
@@ -302,8 +307,8 @@ QByteArray CgiConnection::answerPrinterList(const QString& command)
     QByteArray list;
     for (const QString& printer : printers(command))
         list += printer.toUtf8() + "\ridle" + Protocol::kPrinterListEntryEnd;
-    return resultLine(m_scenario.intValue(command, u"result"_s, Protocol::kResultOk)) + Protocol::kPrinterList + '='
-           + list.toPercentEncoding("/") + '\n';
+    return resultLine(m_scenario.intValue(command, u"result"_s, Protocol::kResultOk)) + Protocol::kPrinterList + '=' +
+           list.toPercentEncoding("/") + '\n';
 }
 
 QByteArray CgiConnection::answer(const QString& command, int* status)
@@ -338,8 +343,8 @@ void CgiConnection::sendReply(const QString& command, int status, const QByteArr
         static const char kGarbage[] = "\x01\x02 no reply of ours \xff\r\n\r\n";
         reply = QByteArray(kGarbage, sizeof kGarbage - 1) + body;
     } else {
-        reply = (m_http11 ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                + "\r\nContent-Type: text/plain\r\n";
+        reply = (m_http11 ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+                "\r\nContent-Type: text/plain\r\n";
         if (withLength)
             reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         reply += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";

@@ -63,11 +63,11 @@ private:
     bool m_http11 = false;
     qint64 m_contentLength = 0;
     qint64 m_bodyReceived = 0;
-    QByteArray m_bodyText;           // the whole body, or an FQ_IMAGE body's text part
+    QByteArray m_bodyText; // the whole body, or an FQ_IMAGE body's text part
     QHash<QByteArray, QByteArray> m_params;
     bool m_inFileData = false;
     qint64 m_fileDataRemaining = 0;
     std::unique_ptr<QFile> m_document;
     bool m_fileDataOk = true;
-    QByteArray m_pendingInput;       // bytes of a next request that came during a reply
+    QByteArray m_pendingInput; // bytes of a next request that came during a reply
 };

@@ -7,9 +7,7 @@
 using namespace Qt::StringLiterals;
 
 CgiServer::CgiServer(const QString& storeDir, Scenario scenario, QObject* parent)
-    : QObject(parent)
-    , m_store(storeDir)
-    , m_scenario(std::move(scenario))
+    : QObject(parent), m_store(storeDir), m_scenario(std::move(scenario))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CgiServer::onNewConnection);
 }

@@ -4,10 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-JobStore::JobStore(const QString& root)
-    : m_root(root)
-{
-}
+JobStore::JobStore(const QString& root) : m_root(root) {}
 
 bool JobStore::prepare()
 {
@@ -36,8 +33,8 @@ void JobStore::logCommand(int number, const QString& command, int status)
     QFile log(m_root.filePath(u"commands.log"_s));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    log.write(QString::number(number).rightJustified(4, u'0').toLatin1() + ' ' + command.toLatin1() + ' '
-              + QByteArray::number(status) + '\n');
+    log.write(QString::number(number).rightJustified(4, u'0').toLatin1() + ' ' + command.toLatin1() + ' ' +
+              QByteArray::number(status) + '\n');
 }
 
 QString JobStore::jobPath(int session) const
