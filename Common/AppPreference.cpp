@@ -1,9 +1,9 @@
 #include "Common/AppPreference.h"
 
 #include "Common/AppUtil.h"
-#include "Common/ControlUtil.h"
 #include "Common/FavoriteFile.h"
 #include "Common/PreferenceKeys.h"
+#include "FernLoft/DestinationKeys.h"
 #include "Platform/Bundle.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/CredentialStore.h"
@@ -13,10 +13,8 @@
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -71,11 +69,6 @@ template <typename NameTest> QStringList visibleFilesOf(const QString& folder, N
             paths << path;
     }
     return paths;
-}
-
-QIcon smallIcon(const QIcon& icon)
-{
-    return QIcon(icon.pixmap(16, 16));
 }
 
 // The lines of a profile's text with their line ends (CR LF, LF or CR) removed.
@@ -200,12 +193,6 @@ bool AppPreference::isJapanesePreferred() const
         return !localizations.isEmpty() && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
     }();
     return japanese;
-}
-
-QIcon AppPreference::clasicIcon() const
-{
-    const QString path = BSPrincipalBundle().pathForResource(u"Classic"_s, u"png"_s);
-    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 QString AppPreference::credentialAccount(const DestinationInfo& info)
@@ -358,85 +345,6 @@ QStringList AppPreference::arrayForFavoritePath() const
     for (const QString& folder : favoriteFolderPathArray(true))
         paths << _pathArrayForOneFavoriteFolder(folder);
     return paths;
-}
-
-void AppPreference::_fillProfilePopup(QComboBox* popup)
-{
-    popup->addItem(BSLocalizedString(kStrNone), QString(u""_s));
-    const QStringList folders = profileFolderPathArray(true);
-    // Building this popup is what creates the spot-colour folders.
-    spotColorFolderPathArray(true);
-    spotColorDataUserFolderPathArray(true);
-    const QFileIconProvider icons;
-    for (const QString& folder : folders) {
-        const QStringList files = _pathArrayForOneProfileFolder(folder);
-        if (!files.isEmpty() && popup->count() > 0)
-            popup->insertSeparator(popup->count());
-        for (const QString& path : files) {
-            const QFileInfo info(path);
-            if (info.isReadable())
-                popup->addItem(smallIcon(icons.icon(info)), info.completeBaseName(), path);
-        }
-    }
-}
-
-void AppPreference::buildProfilePopup(QComboBox* popup, const QString& selectTitle)
-{
-    popup->clear();
-    try {
-        _fillProfilePopup(popup);
-    } catch (const std::exception& e) {
-        Platform::Log::line(u"##### fail to build the profile popup (%1)"_s.arg(QString::fromUtf8(e.what())));
-    }
-    // An empty title would find a separator.
-    if (selectTitle.isEmpty())
-        popup->setCurrentIndex(0);
-    else
-        selectWithTitle(popup, selectTitle, 0);
-}
-
-void AppPreference::_fillFavoritePopup(QComboBox* popup)
-{
-    const QFileIconProvider icons;
-    popup->addItem(smallIcon(icons.icon(QAbstractFileIconProvider::File)), BSLocalizedString(kStrDefaultFavorite),
-                   QString(u""_s));
-    for (const QString& folder : favoriteFolderPathArray(true)) {
-        const QStringList files = _pathArrayForOneFavoriteFolder(folder);
-        if (!files.isEmpty())
-            popup->insertSeparator(popup->count());
-        for (const QString& path : files)
-            popup->addItem(smallIcon(icons.icon(QFileInfo(path))), FavoriteFile::nameWithPath(path), path);
-    }
-}
-
-void AppPreference::buildFavoritePopup(QComboBox* popup)
-{
-    popup->clear();
-    try {
-        _fillFavoritePopup(popup);
-    } catch (const std::exception& e) {
-        Platform::Log::line(u"##### fail to build the favorite popup (%1)"_s.arg(QString::fromUtf8(e.what())));
-    }
-    popup->setCurrentIndex(0);
-}
-
-int AppPreference::buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoInScript)
-{
-    try {
-        const QString remembered = popup->currentText();
-        popup->clear();
-        if (!infoInScript) {
-            selectWithTitle(popup, remembered, 0);
-            return 0;
-        }
-        popup->addItem(infoInScript->popupName(), QVariant::fromValue(*infoInScript));
-        setDestinationInfo(*infoInScript);
-        selectWithTitle(popup, infoInScript->popupName(), 0);
-        return 0;
-    } catch (const std::exception& e) {
-        Platform::Log::line(u"##### fail to build the destination popup (%1)"_s.arg(QString::fromUtf8(e.what())));
-        return 1;
-    }
 }
 
 std::optional<QString> AppPreference::saveFavoriteOnFavoriteDirectory(const QString& name, const QString& comment,

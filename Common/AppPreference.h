@@ -1,16 +1,14 @@
 #pragma once
 
+#include "Common/PreferenceKeys.h"
 #include "FernLoft/DestinationInfo.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
 
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class QComboBox;
 
 // The process-wide keeper of the application's installation facts and stored choices: the
 // product's entry of the "miscellaneous" resource, the folders of favorites, profiles and spot
@@ -40,10 +38,9 @@ public:
     QString optionWindowTitleWithAppName(const QString& appName = {}) const;
 
     // The device type that favorites files carry.
-    static constexpr int destinationIotType() { return 3; }
+    static constexpr int destinationIotType() { return PreferenceKeys::kDestinationIotType; }
     // The bundle's first preferred localization is "Japanese" or "ja"; worked out once.
     bool isJapanesePreferred() const;
-    QIcon clasicIcon() const;
 
     const std::optional<DestinationInfo>& getDestinationInfo() const { return _destinationInfo; }
     void setDestinationInfo(const DestinationInfo& info) { _destinationInfo = info; }
@@ -70,12 +67,9 @@ public:
     QString firstSpotColorDataUserFolder(bool create) const;
     // Every favorites file of the favorite folders (created when missing).
     QStringList arrayForFavoritePath() const;
-
-    // Popups: item text is the title, item data the represented object.
-    void buildProfilePopup(QComboBox* popup, const QString& selectTitle);
-    void buildFavoritePopup(QComboBox* popup);
-    // Holds at most the given destination, which becomes current; 0, or 1 when filling failed.
-    int buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoInScript);
+    // The visible profile or favorites files of one folder.
+    static QStringList _pathArrayForOneProfileFolder(const QString& folder);
+    static QStringList _pathArrayForOneFavoriteFolder(const QString& folder);
 
     // Writes a favorite into the first favorite folder and returns its path; nullopt when nothing
     // was written (no name, no options, a name that is not a plain file name, or a failed write;
@@ -99,10 +93,6 @@ private:
     QStringList _subFolderPathArray(const QString& kind, bool create) const;
     QString _firstFolder(const QStringList& folders) const;
     static void _createDirectoryRecursively(const QString& path);
-    static QStringList _pathArrayForOneProfileFolder(const QString& folder);
-    static QStringList _pathArrayForOneFavoriteFolder(const QString& folder);
-    void _fillProfilePopup(QComboBox* popup);
-    void _fillFavoritePopup(QComboBox* popup);
     bool _writeHandOverFile(const QString& path, const QString& text) const;
 
     std::optional<DestinationInfo> _destinationInfo;

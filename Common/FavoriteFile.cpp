@@ -1,6 +1,6 @@
 #include "Common/FavoriteFile.h"
 
-#include "Common/AppPreference.h"
+#include "Common/PreferenceKeys.h"
 #include "Platform/Log.h"
 #include "Platform/SystemInfo.h"
 
@@ -97,7 +97,7 @@ std::optional<Header> readHeader(QFile& file)
         return std::nullopt;
     if (device.text->size() <= 2 && device.text->front().isDigit())
         header.iotType = Platform::PlistValue(*device.text).toInt();
-    if (header.iotType != AppPreference::destinationIotType())
+    if (header.iotType != PreferenceKeys::kDestinationIotType)
         return std::nullopt;
     if (header.version > 1) {
         const Token code = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
@@ -182,7 +182,7 @@ void FavoriteFile::setComment(const QString& comment)
 std::optional<QByteArray> FavoriteFile::_encodedBody(StringEncoding encoding) const
 {
     QByteArray body = QByteArray::number(kFormatVersion) + '\n' +
-                      QByteArray::number(AppPreference::destinationIotType()) + '\n' +
+                      QByteArray::number(PreferenceKeys::kDestinationIotType) + '\n' +
                       QByteArray::number(languageCodeForLocal()) + '\n';
     if (holdsLineBreakOrTab(_comment))
         return std::nullopt;

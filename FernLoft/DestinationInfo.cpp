@@ -1,6 +1,6 @@
 #include "FernLoft/DestinationInfo.h"
 
-#include "Common/PreferenceKeys.h"
+#include "FernLoft/DestinationKeys.h"
 
 #include <QStringView>
 #include <limits>

@@ -12,6 +12,13 @@ target_compile_definitions(fern_common_cfg INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_FOREACH)
+# A shared library may not leave a symbol undefined: a call from a lower layer into a higher one
+# fails to link instead of being resolved by whoever loads the library last.
+target_link_options(fern_common_cfg INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>)
+if(FERN_WERROR)
+    target_compile_options(fern_common_cfg INTERFACE -Werror)
+endif()
 if(FERN_SANITIZE)
     target_compile_options(fern_common_cfg INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -12,7 +12,6 @@
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,35 +177,6 @@ TEST_F(AppPreferenceTest, FavoriteListingKeepsOnlyVisiblePlainFavoriteFiles)
     EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList{folder + u"/plain.pfj"_s});
 }
 
-TEST_F(AppPreferenceTest, PopupsOfProfilesAndFavorites)
-{
-    const QString profiles = prefs().firstProfileFolder(true);
-    writeFile(profiles + u"/Fine.cps"_s, "A=1\r\n");
-    writeFile(profiles + u"/note.txt"_s, "x");
-    QComboBox popup;
-    prefs().buildProfilePopup(&popup, u"Fine"_s);
-    ASSERT_EQ(popup.count(), 3); // "none", separator, Fine
-    EXPECT_EQ(popup.itemText(0), BSLocalizedString(u"none"_s));
-    EXPECT_EQ(popup.itemData(0).toString(), u""_s);
-    EXPECT_EQ(popup.currentText(), u"Fine"_s);
-    EXPECT_EQ(popup.currentData().toString(), profiles + u"/Fine.cps"_s);
-    prefs().buildProfilePopup(&popup, u"fine"_s);
-    EXPECT_EQ(popup.currentIndex(), 0) << "titles match in exact case only";
-    EXPECT_TRUE(QFileInfo(prefs().firstSpotColorFolder(false)).isDir()) << "the profile popup creates it";
-    EXPECT_TRUE(QFileInfo(prefs().firstSpotColorDataUserFolder(false)).isDir());
-
-    prefs().buildFavoritePopup(&popup);
-    ASSERT_EQ(popup.count(), 1) << "no favorites yet, so no separator";
-    EXPECT_EQ(popup.itemText(0), BSLocalizedString(u"DefaultFavorite"_s));
-    const auto saved = prefs().saveFavoriteOnFavoriteDirectory(u"Mine"_s, u"c"_s, PlistDict{{u"QZA"_s, u"1"_s}});
-    ASSERT_TRUE(saved.has_value());
-    prefs().buildFavoritePopup(&popup);
-    ASSERT_EQ(popup.count(), 3);
-    EXPECT_EQ(popup.itemText(2), u"Mine"_s);
-    EXPECT_EQ(popup.itemData(2).toString(), *saved);
-    EXPECT_EQ(popup.currentIndex(), 0);
-}
-
 TEST_F(AppPreferenceTest, SavingAFavoriteRefusesPathsAndReportsFailedWrites)
 {
     const PlistDict options{{u"QZA"_s, u"1"_s}};
@@ -285,22 +255,6 @@ TEST_F(AppPreferenceTest, LeavingTheListOrLosingThePasswordRemovesTheSecret)
     ASSERT_TRUE(empty.has_value()) << "an empty list is stored as an empty array";
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_FALSE(prefs().destinationInfoListForKey(u"destinations_pap"_s).has_value());
-}
-
-TEST_F(AppPreferenceTest, DestinationPopupHoldsAtMostTheGivenDestination)
-{
-    QComboBox popup;
-    popup.addItem(u"stale"_s);
-    EXPECT_EQ(prefs().buildDestinationInfoListPupup(&popup, nullptr), 0);
-    EXPECT_EQ(popup.count(), 0);
-
-    const DestinationInfo info = destination(u"Office"_s, u"srv"_s, QString());
-    EXPECT_EQ(prefs().buildDestinationInfoListPupup(&popup, &info), 0);
-    ASSERT_EQ(popup.count(), 1);
-    EXPECT_EQ(popup.currentText(), info.popupName());
-    EXPECT_EQ(popup.currentData().value<DestinationInfo>().nbpZone(), u"srv"_s);
-    ASSERT_TRUE(prefs().getDestinationInfo().has_value());
-    EXPECT_EQ(prefs().getDestinationInfo()->httpDestinationName(), u"Office"_s);
 }
 
 class ProfileFileTest : public AppPreferenceTest {

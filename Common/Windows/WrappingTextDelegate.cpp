@@ -1,4 +1,4 @@
-#include "Common/WrappingTextDelegate.h"
+#include "Common/Windows/WrappingTextDelegate.h"
 
 WrappingTextDelegate::WrappingTextDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 

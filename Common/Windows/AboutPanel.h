@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/TitlelessPanel.h"
+#include "Common/Windows/TitlelessPanel.h"
 
 // The About panel: a left or right click or a key press anywhere on it ends its modal run with
 // kClickedCode; every other input (moves, scrolling, releases) is dropped before it reaches a view.

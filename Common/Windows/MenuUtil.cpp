@@ -1,4 +1,4 @@
-#include "Common/MenuUtil.h"
+#include "Common/Windows/MenuUtil.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "Common/AboutPanelController.h"
+#include "Common/Windows/AboutPanelController.h"
 
-#include "Common/AboutPanel.h"
+#include "Common/Windows/AboutPanel.h"
 #include "Platform/Bundle.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"

@@ -1,4 +1,4 @@
-#include "Common/ControlUtil.h"
+#include "Common/Windows/ControlUtil.h"
 
 #include "Platform/SystemInfo.h"
 

@@ -1,4 +1,4 @@
-#include "Common/SimpleProgressWinController.h"
+#include "Common/Windows/SimpleProgressWinController.h"
 
 #include "Common/AppUtil.h"
 #include "Platform/Bundle.h"

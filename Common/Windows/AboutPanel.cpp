@@ -1,4 +1,4 @@
-#include "Common/AboutPanel.h"
+#include "Common/Windows/AboutPanel.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "Common/TableViewExtensions.h"
+#include "Common/Windows/TableViewExtensions.h"
 
-#include "Common/WrappingTextDelegate.h"
+#include "Common/Windows/WrappingTextDelegate.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "Common/TitlelessPanel.h"
+#include "Common/Windows/TitlelessPanel.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,8 +1,8 @@
-#include "Common/AboutPanelController.h"
+#include "Common/Windows/AboutPanelController.h"
 
-#include "Common/AboutPanel.h"
 #include "Common/AppUtil.h"
 #include "Common/PreferenceKeys.h"
+#include "Common/Windows/AboutPanel.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/RunLoop.h"
 #include "ui_About.h"
