@@ -73,8 +73,9 @@ public:
                                                         const DestinationInfo* param, int* errType);
     // The fixed header fields; "Content-Length" only for a length above 0.
     void _setMavoHeader(quint32 length);
-    // Applies the system proxy unless its exceptions list holds the URL's host.
-    static void proxySetting(QZHTTPRequest& request, const QUrl& url);
+    // Applies the system proxy unless its exceptions list holds the host as typed (the URL's host
+    // when none is given).
+    static void proxySetting(QZHTTPRequest& request, const QUrl& url, const QString& hostAsTyped = QString());
     // Lines of key=value; each value percent-decoded in the server encoding after the split.
     static Platform::PlistDict _parseResult(const QByteArray& reply);
     static QString ip6Normalization(const QString& address);
@@ -84,9 +85,8 @@ public:
 private:
     QZHTTPRequest() = default;
 
-    static bool exceptionMatches(const QString& entry, const QStringList& hostPieces, QChar separator);
-    static QStringList hostPieces(const QString& host, QChar* separator);
-    static QString hostForExceptions(const QUrl& url);
+    // The destination's server address host when the URL was formed from it, else the URL's host.
+    static QString hostAsTyped(const QUrl& url, const DestinationInfo* param);
 
     std::unique_ptr<Platform::HttpMessage> mMessageRef;
     std::unique_ptr<Platform::HttpStream> mStreamRef;

@@ -5,6 +5,7 @@
 #include "Common/StringExtensions.h"
 #include "FernLoft/DestinationInfo.h"
 #include "Platform/Log.h"
+#include "Platform/ProxyExceptions.h"
 #include "Platform/ServerUrl.h"
 #include "Platform/SystemProxySettings.h"
 
@@ -13,40 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHttpStatusOk = 200;
-// Host names are compared by at most their first four labels, IPv6 addresses by eight groups.
-constexpr int kMaxHostLabels = 4;
-constexpr int kIPv6Groups = 8;
-constexpr quint64 kMaxGroupValue = 0xFFFFFFFFu;
-
-// Splits off at most maxPieces pieces at the separator; the non-empty rest becomes the last
-// piece only when something was split off before it.
-QStringList splitPieces(const QString& text, QChar separator, int maxPieces)
-{
-    QStringList pieces;
-    qsizetype pos = 0;
-    while (pieces.size() < maxPieces) {
-        const qsizetype next = text.indexOf(separator, pos);
-        if (next < 0) {
-            const QString rest = text.mid(pos);
-            if (!rest.isEmpty() && !pieces.isEmpty())
-                pieces.append(rest);
-            break;
-        }
-        pieces.append(text.mid(pos, next - pos));
-        pos = next + 1;
-    }
-    return pieces;
-}
-
-int countIPv6Groups(const QString& address)
-{
-    int groups = (!address.isEmpty() && address.front() != u':') ? 1 : 0;
-    for (qsizetype i = 0; i + 1 < address.size(); ++i) {
-        if (address[i] == u':' && address[i + 1] != u':')
-            ++groups;
-    }
-    return groups;
-}
 
 // Lines end at LF, CR or CR LF (the line includes its end); one trailing LF is dropped, so a
 // CR before it stays part of the line.
@@ -105,7 +72,7 @@ std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& bo
     request->createStream();
     if (param && param->isUseProxy())
         request->setProxy(param->proxyHost(), param->proxyPort());
-    proxySetting(*request, url);
+    proxySetting(*request, url, hostAsTyped(url, param));
     if (!request->openStream(errType))
         return std::nullopt;
     std::optional<QByteArray> reply = request->readResponse(errType);
@@ -158,109 +125,35 @@ Platform::PlistDict QZHTTPRequest::_parseResult(const QByteArray& reply)
     return result;
 }
 
-QString QZHTTPRequest::hostForExceptions(const QUrl& url)
+QString QZHTTPRequest::hostAsTyped(const QUrl& url, const DestinationInfo* param)
 {
-    const QString text = url.toString();
-    const qsizetype slashes = text.indexOf(u"//"_s);
-    if (slashes < 0)
-        return QString();
-    const qsizetype start = slashes + 2;
-    const qsizetype end = text.indexOf(u'/', start);
-    const QString authority = text.mid(start, end < 0 ? -1 : end - start);
-    if (authority.startsWith(u'[')) {
-        const qsizetype close = authority.indexOf(u']');
-        return ip6Normalization(authority.mid(1, close < 0 ? -1 : close - 1));
+    // A URL parser rewrites the host ("127.1" becomes "127.0.0.1", names go to lower case); the
+    // exceptions list is matched against the destination's server address as written.
+    if (param) {
+        const auto address = Platform::ServerUrl::parse(param->nbpZone());
+        const auto formed = Platform::ServerUrl::httpUrl(param->nbpZone(), QString());
+        if (address && formed && formed->host() == url.host())
+            return address->host;
     }
-    return authority.left(authority.indexOf(u':'));
+    return url.host();
 }
 
-QStringList QZHTTPRequest::hostPieces(const QString& host, QChar* separator)
-{
-    QStringList pieces = splitPieces(host, u'.', kMaxHostLabels);
-    *separator = u'.';
-    if (pieces.isEmpty()) {
-        pieces = splitPieces(host, u':', kIPv6Groups);
-        *separator = u':';
-    }
-    return pieces;
-}
-
-bool QZHTTPRequest::exceptionMatches(const QString& entry, const QStringList& hostPieces, QChar separator)
-{
-    const QString normalized = entry.contains(u':') ? ip6Normalization(entry) : entry;
-    const auto matchesAt = [&](const QString& piece, qsizetype index) {
-        return piece == u"*"_s || (index < hostPieces.size() && piece == hostPieces[index]);
-    };
-    qsizetype index = 0;
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype next = normalized.indexOf(separator, pos);
-        if (next < 0) {
-            const QString last = normalized.mid(pos);
-            return index > 0 && !last.isEmpty() && matchesAt(last, index);
-        }
-        if (!matchesAt(normalized.mid(pos, next - pos), index))
-            return false;
-        ++index;
-        pos = next + 1;
-    }
-}
-
-void QZHTTPRequest::proxySetting(QZHTTPRequest& request, const QUrl& url)
+void QZHTTPRequest::proxySetting(QZHTTPRequest& request, const QUrl& url, const QString& hostAsTyped)
 {
     const Platform::SystemProxySettings settings = Platform::SystemProxySettings::current();
     if (!settings.enabled)
         return;
-    QChar separator;
-    const QStringList pieces = hostPieces(hostForExceptions(url), &separator);
-    for (const QString& entry : settings.exceptions) {
-        if (exceptionMatches(entry, pieces, separator))
-            return;
-    }
+    if (Platform::ProxyExceptions::matches(settings.exceptions, hostAsTyped.isEmpty() ? url.host() : hostAsTyped))
+        return;
     request.setProxy(settings.host, settings.port);
 }
 
 QString QZHTTPRequest::convertTo4Digit(const QString& group)
 {
-    if (group.isNull())
-        return QString();
-    quint64 value = 0;
-    for (const QChar c : group) {
-        const int digit = QByteArrayView("0123456789abcdef").indexOf(char(c.toLower().toLatin1()));
-        if (digit < 0 || c.unicode() > 0x7f)
-            break;
-        value = std::min<quint64>(value * 16 + quint64(digit), kMaxGroupValue);
-    }
-    return QString::number(value, 16).rightJustified(4, u'0');
+    return Platform::ProxyExceptions::convertTo4Digit(group);
 }
 
 QString QZHTTPRequest::ip6Normalization(const QString& address)
 {
-    const int counted = countIPv6Groups(address);
-    QString result;
-    int groups = 0;
-    bool gapFilled = false;
-    qsizetype pos = 0;
-    while (groups < kIPv6Groups) {
-        const qsizetype next = address.indexOf(u':', pos);
-        if (next < 0)
-            break;
-        const QString piece = address.mid(pos, next - pos);
-        if (!piece.isEmpty()) {
-            result += convertTo4Digit(piece) + u':';
-            ++groups;
-        } else if (!gapFilled) {
-            gapFilled = true;
-            const int zeros = counted == 0 ? kIPv6Groups : kIPv6Groups - counted;
-            for (int i = 0; i < zeros && groups < kIPv6Groups; ++i) {
-                result += u"0000"_s;
-                if (++groups < kIPv6Groups)
-                    result += u':';
-            }
-        }
-        pos = next + 1;
-    }
-    if (groups < kIPv6Groups && pos < address.size())
-        result += convertTo4Digit(address.mid(pos));
-    return result;
+    return Platform::ProxyExceptions::ip6Normalization(address);
 }

@@ -359,6 +359,11 @@ TEST_F(QZHTTPRequestTest, ProxyChoiceFollowsTheExceptionsList)
         {u"fe80::1%en0"_s, true, {u"fe80:0:0:0:0:0:0:1"_s}, Via::Destination},
         {u"fe80::2"_s, true, {u"fe80::1"_s}, Via::System},
         {u"192.168.0.5"_s, false, {}, Via::Destination},
+        // The entry is matched against the address as written, not the URL parser's form of it.
+        {u"127.1"_s, true, {u"127.1"_s}, Via::Destination},
+        {u"127.1"_s, true, {u"127.0.0.*"_s}, Via::System},
+        {u"PRINTER.Local"_s, true, {u"printer.*"_s}, Via::Destination},
+        {u"printer.local"_s, true, {u"*.LOCAL"_s}, Via::Destination},
     };
     DestinationInfo destination;
     destination.setIsUseProxy(true);
@@ -369,6 +374,7 @@ TEST_F(QZHTTPRequestTest, ProxyChoiceFollowsTheExceptionsList)
     for (const Case& c : cases) {
         SystemProxySettings::setFake(
             SystemProxySettings{c.systemOn, systemProxy.host(), systemProxy.cgiPort(), c.exceptions});
+        destination.setNbpZone(c.server);
         const QUrl url = *QZHTTPRequest::fernQuillCgiUrl(c.server);
         ASSERT_TRUE(QZHTTPRequest::sendRequest(command("FQ_ISSTART"), url, &destination, nullptr))
             << c.server.toStdString();

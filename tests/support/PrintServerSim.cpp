@@ -37,15 +37,15 @@ PrintServerSim::~PrintServerSim()
 
 bool PrintServerSim::start(int readyTimeoutMs)
 {
-    static const QRegularExpression ready(u"^print-server-sim ready address=(\\S+) cgi-port=(\\d+)"_s);
+    static const QRegularExpression ready(u"^print-server-sim ready address=(\\S+) cgi-port=(\\d+) soap-port=(\\d+)"_s);
     if (!m_store.isValid()) {
         m_error = u"no store folder"_s;
         return false;
     }
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         m_process.setProgram(QString::fromUtf8(FERN_PRINT_SERVER_SIM));
-        m_process.setArguments(
-            {u"--listen"_s, randomLoopbackAddress(), u"--cgi-port"_s, u"0"_s, u"--store"_s, m_store.path()});
+        m_process.setArguments({u"--listen"_s, randomLoopbackAddress(), u"--cgi-port"_s, u"0"_s, u"--store"_s,
+                                m_store.path(), u"--soap-data"_s, soapDataPath()});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         const QDeadlineTimer deadline(readyTimeoutMs);
@@ -55,6 +55,7 @@ bool PrintServerSim::start(int readyTimeoutMs)
         if (match.hasMatch()) {
             m_host = match.captured(1);
             m_cgiPort = match.captured(2).toInt();
+            m_soapPort = match.captured(3).toInt();
             return true;
         }
         m_error = u"the simulator gave no ready line: "_s + m_process.errorString();
@@ -116,6 +117,35 @@ int PrintServerSim::requestCount() const
 QStringList PrintServerSim::commandLog() const
 {
     return QString::fromLatin1(readWholeFile(QDir(m_store.path()).filePath(u"commands.log"_s)))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString PrintServerSim::soapDataPath() const
+{
+    return QDir(m_store.path()).filePath(u"soap-data.json"_s);
+}
+
+void PrintServerSim::setSoapData(const QByteArray& json)
+{
+    QSaveFile file(soapDataPath());
+    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size())
+        file.commit();
+}
+
+QByteArray PrintServerSim::soapRequest(int n) const
+{
+    return readWholeFile(
+        QDir(m_store.path()).filePath(u"soap/"_s + QString::number(n).rightJustified(4, u'0') + u".raw"_s));
+}
+
+int PrintServerSim::soapRequestCount() const
+{
+    return int(QDir(QDir(m_store.path()).filePath(u"soap"_s)).entryList({u"*.raw"_s}, QDir::Files).size());
+}
+
+QStringList PrintServerSim::soapLog() const
+{
+    return QString::fromLatin1(readWholeFile(QDir(m_store.path()).filePath(u"soap.log"_s)))
         .split(u'\n', Qt::SkipEmptyParts);
 }
 

@@ -41,13 +41,26 @@ public:
     // A file of a job session ("options.txt", "document", "end", "start.body").
     QByteArray jobFile(int session, const QString& name) const;
 
+    // The web-service side, on its own port of the same address.
+    int soapPort() const { return m_soapPort; }
+    // The data the web-service side answers from (the simulator's JSON form, see
+    // tools/print-server-sim/SoapReplyWriter.h), read again at every request.
+    void setSoapData(const QByteArray& json);
+    // The raw bytes of web-service request n (from 1); empty when there is none.
+    QByteArray soapRequest(int n) const;
+    int soapRequestCount() const;
+    // Lines of the web-service log: "<number> <operation> <status>".
+    QStringList soapLog() const;
+
 private:
     void writeScenario();
+    QString soapDataPath() const;
 
     QTemporaryDir m_store;
     QProcess m_process;
     QString m_host;
     int m_cgiPort = 0;
+    int m_soapPort = 0;
     QString m_error;
     QHash<QString, QString> m_scenario;
 };

@@ -16,6 +16,9 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }
+    // Shared with the web-service side, which numbers and scenarios its requests the same way.
+    JobStore& store() { return m_store; }
+    Scenario& scenario() { return m_scenario; }
 
 private:
     void onNewConnection();

@@ -8,7 +8,7 @@ JobStore::JobStore(const QString& root) : m_root(root) {}
 
 bool JobStore::prepare()
 {
-    return m_root.mkpath(u"requests"_s) && m_root.mkpath(u"jobs"_s);
+    return m_root.mkpath(u"requests"_s) && m_root.mkpath(u"jobs"_s) && m_root.mkpath(u"soap"_s);
 }
 
 QString JobStore::scenarioPath() const
@@ -16,11 +16,10 @@ QString JobStore::scenarioPath() const
     return m_root.filePath(u"scenario"_s);
 }
 
-std::unique_ptr<QFile> JobStore::beginRequest(int* number)
+std::unique_ptr<QFile> JobStore::newRawFile(const QString& folder, int number)
 {
-    *number = ++m_lastRequest;
     auto file = std::make_unique<QFile>(
-        m_root.filePath(u"requests/"_s + QString::number(*number).rightJustified(4, u'0') + u".raw"_s));
+        m_root.filePath(folder + u'/' + QString::number(number).rightJustified(4, u'0') + u".raw"_s));
     if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         std::fprintf(stderr, "print-server-sim: cannot create %s\n", qPrintable(file->fileName()));
         return nullptr;
@@ -28,13 +27,35 @@ std::unique_ptr<QFile> JobStore::beginRequest(int* number)
     return file;
 }
 
-void JobStore::logCommand(int number, const QString& command, int status)
+void JobStore::appendLogLine(const QString& name, int number, const QString& what, int status)
 {
-    QFile log(m_root.filePath(u"commands.log"_s));
+    QFile log(m_root.filePath(name));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    log.write(QString::number(number).rightJustified(4, u'0').toLatin1() + ' ' + command.toLatin1() + ' ' +
+    log.write(QString::number(number).rightJustified(4, u'0').toLatin1() + ' ' + what.toLatin1() + ' ' +
               QByteArray::number(status) + '\n');
+}
+
+std::unique_ptr<QFile> JobStore::beginRequest(int* number)
+{
+    *number = ++m_lastRequest;
+    return newRawFile(u"requests"_s, *number);
+}
+
+void JobStore::logCommand(int number, const QString& command, int status)
+{
+    appendLogLine(u"commands.log"_s, number, command, status);
+}
+
+std::unique_ptr<QFile> JobStore::beginSoapRequest(int* number)
+{
+    *number = ++m_lastSoapRequest;
+    return newRawFile(u"soap"_s, *number);
+}
+
+void JobStore::logSoapOperation(int number, const QString& operation, int status)
+{
+    appendLogLine(u"soap.log"_s, number, operation, status);
 }
 
 QString JobStore::jobPath(int session) const

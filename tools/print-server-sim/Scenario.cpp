@@ -2,13 +2,52 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qint64 kMaxScenarioBytes = 64 * 1024;
 
+constexpr const char16_t* kKnownKeys[] = {
+    u"result",
+    u"isstart",
+    u"printers",
+    u"status",
+    u"delay-ms",
+    u"pieces",
+    u"pause-ms",
+    u"garbage",
+    u"content-length",
+    u"close-on-accept",
+    u"drop-after-request-bytes",
+    u"drop-after-reply-bytes",
+    u"stall-after-request-bytes",
+    u"soap-reply",
+    u"soap-status",
+    u"soap-ndetail",
+};
+
 } // namespace
+
+bool Scenario::isKnownKey(const QString& key)
+{
+    const QString name = key.mid(key.lastIndexOf(u'.') + 1);
+    for (const char16_t* known : kKnownKeys) {
+        if (name == QStringView(known))
+            return true;
+    }
+    return false;
+}
+
+bool Scenario::setDefault(const QString& key, const QString& value)
+{
+    if (!isKnownKey(key))
+        return false;
+    m_defaults.insert(key, value);
+    return true;
+}
 
 void Scenario::reload(const QString& path)
 {
@@ -22,7 +61,12 @@ void Scenario::reload(const QString& path)
         const qsizetype equals = line.indexOf(u'=');
         if (line.startsWith(u'#') || equals <= 0)
             continue;
-        m_file.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        const QString key = line.left(equals).trimmed();
+        if (!isKnownKey(key)) {
+            std::fprintf(stderr, "print-server-sim: unknown scenario key %s refused\n", qPrintable(key));
+            continue;
+        }
+        m_file.insert(key, line.mid(equals + 1).trimmed());
     }
 }
 

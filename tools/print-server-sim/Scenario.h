@@ -13,11 +13,16 @@
 // that many pieces with pauses between), "garbage" (a reply that is no HTTP), "content-length"
 // (0: no "Content-Length", the reply ends when the connection closes), "close-on-accept",
 // "drop-after-request-bytes", "drop-after-reply-bytes", "stall-after-request-bytes" (stop
-// reading the request after that many bytes and never answer).
+// reading the request after that many bytes and never answer). The web-service side adds the
+// keys of SoapConnection, with the operation name as the command.
+//
+// A key the simulator does not know (after its "<COMMAND>." part) is refused: setDefault answers
+// false, and reload leaves the line out with a message on stderr.
 class Scenario {
 public:
-    void setDefault(const QString& key, const QString& value) { m_defaults.insert(key, value); }
+    bool setDefault(const QString& key, const QString& value);
     void reload(const QString& path);
+    static bool isKnownKey(const QString& key);
 
     QString value(const QString& command, const QString& key, const QString& fallback = QString()) const;
     int intValue(const QString& command, const QString& key, int fallback) const;
