@@ -1,0 +1,23 @@
+#include "Common/WebService/PrintService/PrintService_getCalibFileListResponse.h"
+#include "Common/WebService/PrintService/PrintServiceResults.h"
+
+std::shared_ptr<PrintService_getCalibFileListResponse>
+PrintService_getCalibFileListResponse::deserializeNode(xmlNode* node)
+{
+    auto object = std::make_shared<PrintService_getCalibFileListResponse>();
+    object->deserializeElementsFromNode(node);
+    return object;
+}
+
+void PrintService_getCalibFileListResponse::deserializeElementsFromNode(xmlNode* node)
+{
+    // The last element of a name decides; other children change nothing.
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (SoapRuntime::hasLocalName(child, "arry"))
+            m_arry = decodeChildAs<PrintService_PropArray>(child);
+        else if (SoapRuntime::hasLocalName(child, "status"))
+            m_status = PrintService_ResourceResult_enumFromString(SoapRuntime::directText(child));
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Common/WebService/PrintService/SoapRuntime.h"
+
+// The request of the service's operation getDensityAdjustProfileList; only the binding reads it.
+class PrintService_getDensityAdjustProfileList : public SoapObject {
+public:
+    static std::shared_ptr<PrintService_getDensityAdjustProfileList> deserializeNode(xmlNode* node);
+    void deserializeElementsFromNode(xmlNode* node);
+
+    quint32 iotId() const { return m_iotId; }
+    void setIotId(quint32 value) { m_iotId = value; }
+    const std::optional<QString>& resourceSet() const { return m_resourceSet; }
+    void setResourceSet(std::optional<QString> value) { m_resourceSet = std::move(value); }
+
+private:
+    quint32 m_iotId = 0;
+    std::optional<QString> m_resourceSet;
+};
