@@ -120,6 +120,11 @@ private:
     {
         m_response.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QNetworkReply::NetworkError error = m_reply->error();
+        // The network stack gives up on its own on a credential it will not send (an empty user).
+        if (!m_response.failed() && error == QNetworkReply::AuthenticationRequiredError && m_challenges > 0) {
+            m_response.failure = UrlLoader::Failure::Authentication;
+            m_response.errorText = m_reply->errorString();
+        }
         if (!m_response.failed() && error != QNetworkReply::NoError &&
             !(m_response.httpStatus != 0 && isHttpStatusError(error))) {
             m_response.failure = UrlLoader::Failure::Connection;
