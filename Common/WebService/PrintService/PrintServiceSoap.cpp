@@ -246,7 +246,9 @@ PrintServiceSoap::sendHTTPCallUsingBody(const QByteArray& body, const QString& s
         request.headers.append({QByteArray("Cookie"), QByteArray(cookieField)});
     }
     request.headers.append({QByteArray("User-Agent"), QByteArray(kUserAgent)});
-    request.headers.append({QByteArray("SOAPAction"), QByteArray(soapAction.toUtf8().isNull() ? QByteArray("") : soapAction.toUtf8())});
+    // The header goes out even when empty; a null value would drop it.
+    const QByteArray action = soapAction.isEmpty() ? QByteArray("") : soapAction.toUtf8();
+    request.headers.append({QByteArray("SOAPAction"), action});
     request.headers.append({QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")});
     request.headers.append({QByteArray("Content-Length"), QByteArray(QByteArray::number(body.size()))});
     request.headers.append({QByteArray("Host"), QByteArray(hostField(m_address))});
