@@ -651,6 +651,63 @@ TEST_F(PrintOptionConverterTagTest, ConvertsTagsBackToOptions)
     }
 }
 
+// The "format" step rounds a tie to the even digit, as the platform's number formatter does.
+TEST_F(PrintOptionConverterTagTest, FormatRoundsTiesToEven)
+{
+    struct Case {
+        const char16_t* tag; // CL_GAMMA: magnification 10, "0.0"; CL_DENS: "0.00"
+        const char16_t* value;
+        const char16_t* keyword;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"CL_GAMMA", u"12.5", u"Gamma", u"1.2"},    {u"CL_GAMMA", u"13.5", u"Gamma", u"1.4"},
+        {u"CL_GAMMA", u"-12.5", u"Gamma", u"-1.2"},  {u"CL_GAMMA", u"12.6", u"Gamma", u"1.3"},
+        {u"CL_DENS", u"0.125", u"Density", u"0.12"}, {u"CL_DENS", u"0.375", u"Density", u"0.38"},
+        {u"CL_DENS", u"2.5", u"Density", u"2.50"},   {u"CL_DENS", u"0.1251", u"Density", u"0.13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.value).toStdString());
+        const PlistDict tags{{QString::fromUtf16(c.tag), PlistValue(QString::fromUtf16(c.value))}};
+        EXPECT_EQ(converter().toPpdKeywordFormat(tags).value(QString::fromUtf16(c.keyword)),
+                  PlistValue(QString::fromUtf16(c.expected)));
+    }
+}
+
+// Entries that could only give a wrong value give none: a zero magnification (a tag would come back
+// as "inf" or "nan"), a product beyond the range of numbers, and an empty tag, which names no entry
+// even where an entry has no "tagKey".
+TEST_F(PrintOptionConverterTagTest, EntriesThatCannotConvertGiveNoValue)
+{
+    QFile::remove(m_table);
+    const PlistDict table{
+        {u"Zero"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_ZERO"_s)},
+                                         {u"magnification"_s, PlistValue(qint64(0))},
+                                         {u"format"_s, PlistValue(u"0.0"_s)}})},
+        {u"Huge"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_HUGE"_s)},
+                                         {u"magnification"_s, PlistValue(1e300)},
+                                         {u"format"_s, PlistValue(u"0"_s)}})},
+        {u"Untagged"_s, PlistValue(PlistDict{{u"format"_s, PlistValue(u"0.0"_s)}})},
+        {u"Plain"_s, PlistValue(PlistDict{{u"tagKey"_s, PlistValue(u"CL_PLAIN"_s)}})},
+    };
+    ASSERT_TRUE(Platform::PropertyList::writeFile(m_table, PlistValue(table)));
+
+    for (const char16_t* value : {u"0", u"5"}) {
+        SCOPED_TRACE(QString::fromUtf16(value).toStdString());
+        const PlistDict options = converter().toPpdKeywordFormat(
+            PlistDict{{u"CL_ZERO"_s, PlistValue(QString::fromUtf16(value))}, {u"CL_PLAIN"_s, PlistValue(u"p"_s)}});
+        EXPECT_EQ(options, strings({{u"Plain", u"p"}}));
+    }
+    EXPECT_TRUE(converter().toInputMgrFormat(strings({{u"Zero", u"5"}})).isEmpty());
+
+    EXPECT_EQ(converter().inputMgrTagValue(u"Huge"_s, PlistValue(u"1e10"_s)), PlistValue());
+    EXPECT_TRUE(converter().toInputMgrFormat(strings({{u"Huge", u"1e10"}})).isEmpty());
+    EXPECT_EQ(converter().toPpdKeywordFormat(PlistDict{{u"CL_HUGE"_s, PlistValue(u"3e300"_s)}}),
+              strings({{u"Huge", u"3"}}));
+
+    EXPECT_TRUE(converter().toPpdKeywordFormat(PlistDict{{QString(), PlistValue(u"1.5"_s)}}).isEmpty());
+}
+
 TEST_F(PrintOptionConverterTagTest, RestoresColourCorrectionAndSaveFile)
 {
     struct Case {

@@ -99,6 +99,22 @@ TEST(CocoaFormat, FillsMissingArgumentsAndKeepsUnknownConversions)
     });
 }
 
+// A property-list number or boolean is formatted by its value in the integer and real conversions
+// and by its description in "%@"; a string stays text whatever the conversion.
+TEST(CocoaFormat, FormatsPropertyListNumbersByValue)
+{
+    expectCases({
+        {u"%d|%d|%d"_s, {PlistValue(qint64(42)), PlistValue(true), PlistValue(false)}, u"42|1|0"_s},
+        {u"%qd %i"_s, {PlistValue(qint64(-9223372036854775807LL - 1)), PlistValue(-7)}, u"-9223372036854775808 -7"_s},
+        {u"%u %x %03X"_s, {PlistValue(-1), PlistValue(255), PlistValue(true)}, u"4294967295 ff 001"_s},
+        {u"%d"_s, {PlistValue(3.9)}, u"3"_s},
+        {u"%.1f|%f|%.2f"_s, {PlistValue(0.25), PlistValue(qint64(3)), PlistValue(true)}, u"0.2|3.000000|1.00"_s},
+        {u"%@ %@ %@ %@"_s, {PlistValue(qint64(7)), PlistValue(true), PlistValue(0.1), PlistValue(1e21)},
+         u"7 1 0.1 1e+21"_s},
+        {u"%d %@"_s, {PlistValue(u"12"_s), PlistValue(u"12"_s)}, u"0 12"_s},
+    });
+}
+
 // The argument is data: a "%d" inside it must come out as it stands and consume nothing.
 TEST(CocoaFormat, NeverReadsArgumentsAsFormats)
 {
