@@ -12,6 +12,46 @@ namespace Platform {
 
 namespace {
 
+FormatArg::Value plistArgumentValue(const PlistValue& value)
+{
+    switch (value.type()) {
+    case PlistValue::Type::Boolean:
+    case PlistValue::Type::Integer:
+        return value.toInt64();
+    case PlistValue::Type::Real:
+        return value.toDouble();
+    case PlistValue::Type::String:
+        return value.toString();
+    default:
+        return value.description();
+    }
+}
+
+} // namespace
+
+FormatArg::FormatArg(const PlistValue& value) : m_value(plistArgumentValue(value))
+{
+    if (value.isNumber())
+        m_text = value.description();
+}
+
+QString FormatArg::text() const
+{
+    if (m_text)
+        return *m_text;
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return v;
+            else
+                return QString::number(v);
+        },
+        m_value);
+}
+
+namespace {
+
 // Widths, precisions and positions beyond this are taken as this: a string table entry such as
 // "%99999999d" must not make us allocate a gigabyte of padding.
 constexpr int MaxFieldNumber = 4096;
@@ -111,17 +151,7 @@ private:
 
 QString argumentText(const FormatArg* arg)
 {
-    if (!arg)
-        return {};
-    return std::visit(
-        [](const auto& v) -> QString {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, QString>)
-                return v;
-            else
-                return QString::number(v);
-        },
-        arg->value());
+    return arg ? arg->text() : QString();
 }
 
 qint64 signedValue(const FormatArg* arg)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <variant>
 
 namespace Platform {
@@ -12,7 +13,9 @@ namespace Platform {
 class FormatArg {
 public:
     FormatArg(const QString& text) : m_value(text) {}
-    FormatArg(const PlistValue& value) : m_value(value.isString() ? value.toString() : value.description()) {}
+    // A number or boolean is formatted by its value in the integer and real conversions and by its
+    // description in "%@"; any other value by its text.
+    FormatArg(const PlistValue& value);
     FormatArg(int value) : m_value(qint64(value)) {}
     FormatArg(long value) : m_value(qint64(value)) {}
     FormatArg(long long value) : m_value(qint64(value)) {}
@@ -24,9 +27,12 @@ public:
 
     using Value = std::variant<QString, qint64, quint64, double>;
     const Value& value() const { return m_value; }
+    // The text that "%@" and "%s" write.
+    QString text() const;
 
 private:
     Value m_value;
+    std::optional<QString> m_text; // when it is not the value's own decimal text
 };
 
 // Formats like the platform's string formatting: %@, %d, %i, %u, %ld, %lu, %lld, %qu, %qd, %s,

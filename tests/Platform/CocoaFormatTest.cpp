@@ -109,7 +109,8 @@ TEST(CocoaFormat, FormatsPropertyListNumbersByValue)
         {u"%u %x %03X"_s, {PlistValue(-1), PlistValue(255), PlistValue(true)}, u"4294967295 ff 001"_s},
         {u"%d"_s, {PlistValue(3.9)}, u"3"_s},
         {u"%.1f|%f|%.2f"_s, {PlistValue(0.25), PlistValue(qint64(3)), PlistValue(true)}, u"0.2|3.000000|1.00"_s},
-        {u"%@ %@ %@ %@"_s, {PlistValue(qint64(7)), PlistValue(true), PlistValue(0.1), PlistValue(1e21)},
+        {u"%@ %@ %@ %@"_s,
+         {PlistValue(qint64(7)), PlistValue(true), PlistValue(0.1), PlistValue(1e21)},
          u"7 1 0.1 1e+21"_s},
         {u"%d %@"_s, {PlistValue(u"12"_s), PlistValue(u"12"_s)}, u"0 12"_s},
     });
