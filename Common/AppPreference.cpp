@@ -10,6 +10,7 @@
 #include "Platform/Exception.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
+#include "Platform/PropertyList.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
@@ -111,6 +112,14 @@ QSet<QString> storedAccounts(const PlistValue& stored)
 
 } // namespace
 
+AppPreference::AppPreference()
+    : m_miscellaneous([](const QString& path) -> std::shared_ptr<const PlistDict> {
+          const std::optional<PlistValue> value = Platform::PropertyList::readFile(path);
+          return value && value->isDict() ? std::make_shared<const PlistDict>(value->toDict()) : nullptr;
+      })
+{
+}
+
 AppPreference& AppPreference::sharedInstance()
 {
     static AppPreference instance;
@@ -130,7 +139,8 @@ PlistValue AppPreference::_infomationsForAppType(const QString& appName, const Q
 {
     const Platform::Bundle& bundle = BSPrincipalBundle();
     const QString name = appName.isNull() ? bundle.infoValue(kCFBundleName).toString() : appName;
-    const auto miscellaneous = DictionaryNamed(kMiscellaneousResource, &bundle);
+    const std::shared_ptr<const PlistDict> miscellaneous =
+        m_miscellaneous.valueForPath(bundle.pathForResource(kMiscellaneousResource, u"plist"_s));
     const PlistValue* entry = miscellaneous && !name.isEmpty() ? miscellaneous->find(name) : nullptr;
     if (!entry || !entry->isDict()) {
         Platform::Log::line(u"##### fail to retrieve infomations dictionary"_s);

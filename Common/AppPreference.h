@@ -2,6 +2,7 @@
 
 #include "Common/PreferenceKeys.h"
 #include "FernLoft/DestinationInfo.h"
+#include "Platform/ParsedFileCache.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
 
@@ -85,7 +86,7 @@ public:
     void makeDroplet(const QString& appletPath, const QString& script);
 
 private:
-    AppPreference() = default;
+    AppPreference();
 
     Platform::PlistValue _infomationsForAppType(const QString& appName, const QString& key) const;
     QString _productFolderNameWithAppName(const QString& appName) const;
@@ -96,4 +97,6 @@ private:
     bool _writeHandOverFile(const QString& path, const QString& text) const;
 
     std::optional<DestinationInfo> _destinationInfo;
+    // The product's "miscellaneous" resource, read again when its file changes.
+    Platform::ParsedFileCache<Platform::PlistDict> m_miscellaneous;
 };

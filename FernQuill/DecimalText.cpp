@@ -1,5 +1,7 @@
 #include "FernQuill/DecimalText.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,32 @@ QString withoutTrailingZeros(QString text, int minimumFraction = 0)
         text.chop(1);
     if (text.endsWith(u'.'))
         text.chop(1);
+    return text;
+}
+
+// The magnitude's shortest decimal text (the fewest digits that read back as the same number),
+// rounded to the places half to even, as the platform's number formatter rounds, and given with
+// exactly that many fraction digits.
+QString roundedHalfEven(double magnitude, int places)
+{
+    QString text = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.'))
+        text += u'.';
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype kept = point + 1 + places;
+    if (text.size() < kept)
+        text += QString(kept - text.size(), u'0');
+    const QStringView dropped = QStringView(text).mid(kept);
+    bool roundUp = false;
+    if (!dropped.isEmpty() && dropped.front() >= u'5') {
+        const bool exactHalf = dropped.front() == u'5' &&
+                               std::all_of(dropped.begin() + 1, dropped.end(), [](QChar c) { return c == u'0'; });
+        const QChar lastKept = text.at(places > 0 ? kept - 1 : point - 1);
+        roundUp = !exactHalf || (lastKept.unicode() - u'0') % 2 == 1;
+    }
+    text.truncate(places > 0 ? kept : point);
+    if (roundUp)
+        incrementLastDigit(text);
     return text;
 }
 
@@ -74,10 +102,8 @@ QString DecimalText::withPattern(double value, const QString& pattern)
     const int maximumFraction = minimumFraction + int(fractionPart.count(u'#'));
     const int minimumInteger = int(integerPart.count(u'0'));
 
-    QString text = withoutTrailingZeros(QString::number(value, 'f', maximumFraction), minimumFraction);
-    const bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
+    QString text = withoutTrailingZeros(roundedHalfEven(std::fabs(value), maximumFraction), minimumFraction);
+    const bool negative = value < 0;
     qsizetype integerDigits = text.indexOf(u'.');
     if (integerDigits < 0)
         integerDigits = text.size();

@@ -13,6 +13,7 @@ public:
     static QString plain(double value);
     // The value written by a number-format pattern such as "0", "0.0", "#0.00" or "0.0#": the
     // '0's before the point give the minimum integer digits, the '0's and '#'s after it the
-    // minimum and maximum fraction digits. Grouping and other pattern symbols are not used.
+    // minimum and maximum fraction digits. A tie in the value's shortest decimal text rounds to the
+    // even digit ("1.2" for 1.25 and "0.0"). Grouping and other pattern symbols are not used.
     static QString withPattern(double value, const QString& pattern);
 };

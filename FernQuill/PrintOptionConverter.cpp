@@ -11,6 +11,7 @@
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtNumeric>
 #include <array>
@@ -132,6 +133,9 @@ const QStringList kRgbColorCorrections = {
     u"None"_s,           u"sRGB"_s,           u"RGB"_s,           u"AdobeRGB"_s,
     u"sRGBAutoAdjust"_s, u"sRGBAutoPerson"_s, u"sRGBAutoScene"_s, u"sRGBAutoOnSitePhoto"_s};
 constexpr int kDefaultSaveFileResolution = 600;
+const QString kSaveFileKeyword = u"QZSaveFile"_s;
+const QString kSaveFileTag = u"SP_SAVEFT"_s;
+const QString kSaveFileResolutionTag = u"SP_TFDPI"_s;
 
 // ---- numbers ----
 
@@ -232,6 +236,39 @@ void setNumber(PlistDict& options, const QString& key, qint64 number)
     set(options, key, QString::number(number));
 }
 
+// The choice of an "items" entry for a tag value: the first "%d" pattern filled with the tag value
+// less the item's, or an earlier plain choice whose tag value is the same integer.
+PlistValue choiceForTagValue(const ConvertTable::Entry& entry, const PlistValue& tagValue)
+{
+    const qint64 number = integerOf(tagValue);
+    for (const ConvertTable::Item& item : entry.items) {
+        if (item.isPattern) {
+            // Filled as text: the pattern is never a printf format. A difference outside the
+            // integer range names no choice.
+            qint64 difference = 0;
+            if (qSubOverflow(number, item.tagInteger, &difference))
+                return {};
+            return PlistValue(item.patternPrefix + QString::number(difference) +
+                              item.optionKeyword.mid(item.patternPrefix.size() + 2));
+        }
+        if (item.tagInteger == number)
+            return PlistValue(item.optionKeyword);
+    }
+    return {};
+}
+
+// The decimal text of a tag value with the magnification divided out; none when no finite number
+// comes of it.
+PlistValue numberForTagValue(const ConvertTable::Entry& entry, const PlistValue& tagValue)
+{
+    double number = doubleOf(tagValue.toString());
+    if (entry.magnification)
+        number /= *entry.magnification;
+    if (!std::isfinite(number))
+        return {};
+    return PlistValue(entry.format ? DecimalText::withPattern(number, *entry.format) : DecimalText::plain(number));
+}
+
 } // namespace
 
 // ================= tags =================
@@ -242,10 +279,13 @@ PrintOptionConverter& PrintOptionConverter::sharedInstance()
     return instance;
 }
 
-std::optional<PlistDict> PrintOptionConverter::convertTable() const
+PrintOptionConverter::PrintOptionConverter() : m_convertTables(&ConvertTable::readFile) {}
+
+std::shared_ptr<const ConvertTable> PrintOptionConverter::convertTable() const
 {
     const QString name = AppPreference::sharedInstance().convertTableFileNameWithAppName();
-    std::optional<PlistDict> table = DictionaryNamed(name, &BSPrincipalBundle());
+    const QString path = name.isEmpty() ? QString() : BSPrincipalBundle().pathForResource(name, u"plist"_s);
+    std::shared_ptr<const ConvertTable> table = m_convertTables.valueForPath(path);
     if (!table)
         Platform::Log::line(u"###### convert table \"%1\" missing or unreadable"_s.arg(name));
     return table;
@@ -254,34 +294,34 @@ std::optional<PlistDict> PrintOptionConverter::convertTable() const
 PlistDict PrintOptionConverter::toInputMgrFormat(const PlistDict& options) const
 {
     PlistDict tags;
-    const std::optional<PlistDict> table = convertTable();
+    const std::shared_ptr<const ConvertTable> table = convertTable();
     if (!table)
         return tags;
     for (const auto& [keyword, value] : options) {
-        const PlistValue* entry = table->find(keyword);
-        if (!entry || !entry->isDict())
+        const ConvertTable::Entry* entry = table->entryForMainKeyword(keyword);
+        if (!entry)
             continue;
-        const QString tag = _inputMgrTagKey(entry->toDict());
-        const PlistValue tagValue = _inputMgrTagValue(entry->toDict(), value);
-        if (!tag.isEmpty() && !tagValue.isNull())
-            tags.insert(tag, tagValue);
+        const PlistValue tagValue = _inputMgrTagValue(*entry, value);
+        if (!tagValue.isNull())
+            tags.insert(entry->tagKey, tagValue);
     }
+    _extraProcessToInputMgrFormat(options, *table, tags);
     return tags;
 }
 
 PlistDict PrintOptionConverter::toPpdKeywordFormat(const PlistDict& tags) const
 {
     PlistDict options;
-    const std::optional<PlistDict> table = convertTable();
+    const std::shared_ptr<const ConvertTable> table = convertTable();
     if (!table)
         return options;
     for (const auto& [tag, tagValue] : tags) {
-        const std::optional<QString> keyword = _findMainKeyword(*table, tag);
-        if (!keyword)
+        const ConvertTable::Entry* entry = table->entryForTag(tag);
+        if (!entry)
             continue;
-        const PlistValue value = _optionKeyword(table->value(*keyword).toDict(), tagValue);
+        const PlistValue value = _optionKeyword(*entry, tagValue);
         if (!value.isNull())
-            options.insert(*keyword, value);
+            options.insert(entry->mainKeyword, value);
     }
     _extraProcessToPpdKeywordFormat(tags, *table, options);
     return options;
@@ -289,14 +329,9 @@ PlistDict PrintOptionConverter::toPpdKeywordFormat(const PlistDict& tags) const
 
 PlistValue PrintOptionConverter::inputMgrTagValue(const QString& mainKeyword, const PlistValue& value) const
 {
-    const std::optional<PlistDict> table = convertTable();
-    const PlistValue* entry = table ? table->find(mainKeyword) : nullptr;
-    return entry && entry->isDict() ? _inputMgrTagValue(entry->toDict(), value) : PlistValue();
-}
-
-QString PrintOptionConverter::_inputMgrTagKey(const PlistDict& entry)
-{
-    return entry.value(u"tagKey"_s).toString();
+    const std::shared_ptr<const ConvertTable> table = convertTable();
+    const ConvertTable::Entry* entry = table ? table->entryForMainKeyword(mainKeyword) : nullptr;
+    return entry ? _inputMgrTagValue(*entry, value) : PlistValue();
 }
 
 std::optional<qint64> PrintOptionConverter::_suffixNumber(const QString& text)
@@ -308,90 +343,83 @@ std::optional<qint64> PrintOptionConverter::_suffixNumber(const QString& text)
     return std::nullopt;
 }
 
-std::optional<qint64> PrintOptionConverter::_addNumber(qint64 number, const PlistValue& addend)
+std::optional<qint64> PrintOptionConverter::_addNumber(qint64 number, qint64 addend)
 {
     qint64 sum = 0;
-    if (qAddOverflow(number, integerOf(addend), &sum))
+    if (qAddOverflow(number, addend, &sum))
         return std::nullopt;
     return sum;
 }
 
-PlistValue PrintOptionConverter::_inputMgrTagValue(const PlistDict& entry, const PlistValue& value)
+PlistValue PrintOptionConverter::_inputMgrTagValue(const ConvertTable::Entry& entry, const PlistValue& value)
 {
-    if (const PlistValue* items = entry.find(u"items"_s)) {
+    switch (entry.kind) {
+    case ConvertTable::Kind::Items: {
         const QString choice = stringOrBoolText(value);
-        for (const PlistValue& item : items->toArray()) {
-            const QString pattern = item.toDict().value(u"optionKeyword"_s).toString();
-            const PlistValue tagValue = item.toDict().value(u"tagValue"_s);
-            const qsizetype placeholder = pattern.indexOf(u"%d"_s);
-            if (pattern.endsWith(u"%d"_s)) {
-                const QString prefix = pattern.left(placeholder);
-                if (!prefix.isEmpty() && !choice.startsWith(prefix))
+        for (const ConvertTable::Item& item : entry.items) {
+            if (item.isPattern) {
+                if (!item.patternPrefix.isEmpty() && !choice.startsWith(item.patternPrefix))
                     continue;
                 const std::optional<qint64> number = _suffixNumber(choice);
-                const std::optional<qint64> sum = number ? _addNumber(*number, tagValue) : std::nullopt;
+                const std::optional<qint64> sum = number ? _addNumber(*number, item.tagInteger) : std::nullopt;
                 return sum ? PlistValue(*sum) : PlistValue();
             }
-            if (choice == pattern)
-                return tagValue;
+            if (choice == item.optionKeyword)
+                return item.tagValue;
         }
         return {};
     }
-    if (!value.isString() || entry.value(u"tagValueType"_s).toString() == u"Boolean"_s)
+    case ConvertTable::Kind::Boolean:
         return PlistValue(boolValueIfString(value));
-    if (const PlistValue* magnification = entry.find(u"magnification"_s))
-        return PlistValue(DecimalText::plain(doubleOf(value.toString()) * magnification->toDouble()));
-    return value;
+    case ConvertTable::Kind::Number:
+    case ConvertTable::Kind::Plain:
+        break;
+    }
+    if (!value.isString())
+        return PlistValue(boolValueIfString(value));
+    if (!entry.magnification)
+        return value;
+    // A product beyond the range of numbers has no decimal form to send.
+    const double product = doubleOf(value.toString()) * *entry.magnification;
+    return std::isfinite(product) ? PlistValue(DecimalText::plain(product)) : PlistValue();
 }
 
-PlistValue PrintOptionConverter::_optionKeyword(const PlistDict& entry, const PlistValue& tagValue)
+PlistValue PrintOptionConverter::_optionKeyword(const ConvertTable::Entry& entry, const PlistValue& tagValue)
 {
     PlistValue result;
-    if (const PlistValue* items = entry.find(u"items"_s)) {
-        for (const PlistValue& item : items->toArray()) {
-            const QString pattern = item.toDict().value(u"optionKeyword"_s).toString();
-            const qint64 itemValue = integerOf(item.toDict().value(u"tagValue"_s));
-            if (pattern.endsWith(u"%d"_s)) {
-                // Filled as text: the pattern is never a printf format. A difference outside the
-                // integer range names no choice.
-                qint64 number = 0;
-                if (!qSubOverflow(integerOf(tagValue), itemValue, &number)) {
-                    const qsizetype placeholder = pattern.indexOf(u"%d"_s);
-                    result = PlistValue(QString(pattern).replace(placeholder, 2, QString::number(number)));
-                }
-                break;
-            }
-            if (itemValue == integerOf(tagValue)) {
-                result = PlistValue(pattern);
-                break;
-            }
-        }
-    } else if (entry.value(u"tagValueType"_s).toString() == u"Boolean"_s) {
+    switch (entry.kind) {
+    case ConvertTable::Kind::Items:
+        result = choiceForTagValue(entry, tagValue);
+        break;
+    case ConvertTable::Kind::Boolean:
         result = PlistValue(integerOf(tagValue) == 1);
-    } else if (entry.contains(u"magnification"_s) || entry.contains(u"format"_s)) {
-        double number = PlistValue(tagValue.toString()).toDouble();
-        if (const PlistValue* magnification = entry.find(u"magnification"_s))
-            number /= magnification->toDouble();
-        const PlistValue* format = entry.find(u"format"_s);
-        result = PlistValue(format ? DecimalText::withPattern(number, format->toString()) : DecimalText::plain(number));
-    } else {
+        break;
+    case ConvertTable::Kind::Number:
+        result = numberForTagValue(entry, tagValue);
+        break;
+    case ConvertTable::Kind::Plain:
         result = tagValue;
+        break;
     }
     if (result.isString())
         result = PlistValue(result.toString().replace(QChar(0x00A5), u'\\'));
     return result;
 }
 
-std::optional<QString> PrintOptionConverter::_findMainKeyword(const PlistDict& table, const QString& tag)
+void PrintOptionConverter::_extraProcessToInputMgrFormat(const PlistDict& source, const ConvertTable&,
+                                                         PlistDict& inputMgrFormat)
 {
-    for (const auto& [keyword, entry] : table) {
-        if (_inputMgrTagKey(entry.toDict()) == tag)
-            return keyword;
-    }
-    return std::nullopt;
+    // A saved file's resolution is part of its choice ("TIFF300dpi"); the server takes it as a tag
+    // of its own, the one the way back reads.
+    if (!inputMgrFormat.contains(kSaveFileTag))
+        return;
+    static const QRegularExpression savedFileChoice(u"^(?:TIFF|PDF)([0-9]+)dpi$"_s);
+    const QRegularExpressionMatch match = savedFileChoice.match(source.value(kSaveFileKeyword).toString());
+    if (match.hasMatch())
+        inputMgrFormat.insert(kSaveFileResolutionTag, PlistValue(PlistValue(match.captured(1)).toInt64()));
 }
 
-void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const PlistDict& source, const PlistDict&,
+void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const PlistDict& source, const ConvertTable&,
                                                            PlistDict& ppdKeywordFormat)
 {
     if (const PlistValue* colour = source.find(u"CL_RGBMD"_s)) {
@@ -401,16 +429,17 @@ void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const PlistDict& sour
         ppdKeywordFormat.remove(u"QZSRGBAuto"_s);
         ppdKeywordFormat.remove(u"QZSRGBAutoType"_s);
     }
-    if (const PlistValue* saveFile = source.find(u"SP_SAVEFT"_s)) {
+    if (const PlistValue* saveFile = source.find(kSaveFileTag)) {
         const QString kind = saveFile->toString();
-        const qint64 dpi = source.contains(u"SP_TFDPI"_s) ? integerOf(source.value(u"SP_TFDPI"_s)) : 0;
+        const qint64 dpi =
+            source.contains(kSaveFileResolutionTag) ? integerOf(source.value(kSaveFileResolutionTag)) : 0;
         const QString resolution = QString::number(dpi < 1 ? kDefaultSaveFileResolution : dpi);
         if (kind == u"0"_s)
-            set(ppdKeywordFormat, u"QZSaveFile"_s, u"None"_s);
+            set(ppdKeywordFormat, kSaveFileKeyword, u"None"_s);
         else if (kind == u"1"_s)
-            set(ppdKeywordFormat, u"QZSaveFile"_s, u"TIFF"_s + resolution + u"dpi"_s);
+            set(ppdKeywordFormat, kSaveFileKeyword, u"TIFF"_s + resolution + u"dpi"_s);
         else if (kind == u"2"_s)
-            set(ppdKeywordFormat, u"QZSaveFile"_s, u"PDF"_s + resolution + u"dpi"_s);
+            set(ppdKeywordFormat, kSaveFileKeyword, u"PDF"_s + resolution + u"dpi"_s);
     }
 }
 

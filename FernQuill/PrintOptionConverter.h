@@ -1,8 +1,11 @@
 #pragma once
 
+#include "FernQuill/ConvertTable.h"
+#include "Platform/ParsedFileCache.h"
 #include "Platform/PlistValue.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Converts option dictionaries between their three forms:
@@ -10,15 +13,16 @@
 //   canonical (one key per PPD option, 1/14400 inch, scaled integers, encoded passwords), by the
 //   class operations, which rewrite a dictionary in place (main thread);
 // - canonical and the server's tag dictionary, by the instance operations, driven by the
-//   product's convert table. These keep no state and read the table afresh on every call, so
-//   they may run on a job's worker thread while the main thread converts too.
+//   product's convert table. The table is parsed once and kept, immutable, until its file
+//   changes, so these may run on a job's worker thread while the main thread converts too.
 // Numbers are always written and read in the C locale.
 class PrintOptionConverter {
 public:
     static PrintOptionConverter& sharedInstance();
 
-    // The convert table of the main bundle, freshly read; none when missing or unreadable.
-    std::optional<Platform::PlistDict> convertTable() const;
+    // The convert table of the main bundle, read again when its file has changed; none when
+    // missing or unreadable.
+    std::shared_ptr<const ConvertTable> convertTable() const;
     // Canonical option dictionary -> tag dictionary; empty without a table.
     Platform::PlistDict toInputMgrFormat(const Platform::PlistDict& options) const;
     // Tag dictionary -> canonical option dictionary; empty without a table.
@@ -66,16 +70,19 @@ public:
     static void convertImpositionSheetSize(Platform::PlistDict& options);
 
 private:
-    PrintOptionConverter() = default;
+    PrintOptionConverter();
 
-    static QString _inputMgrTagKey(const Platform::PlistDict& entry);
-    static Platform::PlistValue _inputMgrTagValue(const Platform::PlistDict& entry, const Platform::PlistValue& value);
-    static Platform::PlistValue _optionKeyword(const Platform::PlistDict& entry, const Platform::PlistValue& tagValue);
-    static std::optional<QString> _findMainKeyword(const Platform::PlistDict& table, const QString& tag);
+    static Platform::PlistValue _inputMgrTagValue(const ConvertTable::Entry& entry, const Platform::PlistValue& value);
+    static Platform::PlistValue _optionKeyword(const ConvertTable::Entry& entry, const Platform::PlistValue& tagValue);
     // The text's digits from its first decimal digit on, read as an integer; none without a digit.
     static std::optional<qint64> _suffixNumber(const QString& text);
-    // The sum of the number and the addend read as an integer; none when it leaves the integer range.
-    static std::optional<qint64> _addNumber(qint64 number, const Platform::PlistValue& addend);
-    static void _extraProcessToPpdKeywordFormat(const Platform::PlistDict& source, const Platform::PlistDict& table,
+    // The sum; none when it leaves the integer range.
+    static std::optional<qint64> _addNumber(qint64 number, qint64 addend);
+    // Adds the resolution tag of a saved file ("SP_TFDPI" 300 for "TIFF300dpi").
+    static void _extraProcessToInputMgrFormat(const Platform::PlistDict& source, const ConvertTable& table,
+                                              Platform::PlistDict& inputMgrFormat);
+    static void _extraProcessToPpdKeywordFormat(const Platform::PlistDict& source, const ConvertTable& table,
                                                 Platform::PlistDict& ppdKeywordFormat);
+
+    Platform::ParsedFileCache<ConvertTable> m_convertTables;
 };

@@ -1,5 +1,6 @@
 #include "FernQuill/PrintOptionConverter.h"
 
+#include "FernQuill/ConvertTable.h"
 #include "FernQuill/EncDec.h"
 #include "FernQuill/PpdFile.h"
 #include "GermanLocale.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -835,30 +837,30 @@ TEST(SampleConvertTableTest, NamesTheServerTagsOfTheSampleProduct)
 {
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
     const PrintOptionConverter& converter = PrintOptionConverter::sharedInstance();
-    const std::optional<PlistDict> table = converter.convertTable();
+    const std::shared_ptr<const ConvertTable> table = converter.convertTable();
     ASSERT_TRUE(table);
     QStringList tags;
-    for (const auto& [keyword, entry] : *table)
-        tags.append(entry.toDict().value(u"tagKey"_s).toString());
+    for (const ConvertTable::Entry& entry : table->entries())
+        tags.append(entry.tagKey);
     EXPECT_EQ(tags.size(), QSet<QString>(tags.begin(), tags.end()).size()) << "no tag is shared";
 
     const PlistDict options = strings({{u"QZRGBColorCorrect", u"AdobeRGB"},
                                        {u"QZSaveFile", u"PDF300dpi"},
-                                       {u"QZSaveFileResolution", u"300"},
                                        {u"JobName", u"Report"},
                                        {u"VKInputSlot", u"Tray4"},
                                        {u"ColorModel", u"CMYK2"}});
     const PlistDict tagDict = converter.toInputMgrFormat(options);
     EXPECT_EQ(tagDict.value(u"CL_RGBMD"_s), PlistValue(qint64(3)));
     EXPECT_EQ(tagDict.value(u"SP_SAVEFT"_s), PlistValue(qint64(2)));
+    EXPECT_EQ(tagDict.value(u"SP_TFDPI"_s), PlistValue(qint64(300)));
     EXPECT_EQ(tagDict.value(u"JJN"_s), PlistValue(u"Report"_s));
     EXPECT_EQ(tagDict.value(u"IN_TRAY"_s), PlistValue(qint64(4)));
     EXPECT_EQ(converter.toPpdKeywordFormat(tagDict), options);
 }
 
-// Each choice of a listed option reaches the server as its own number and comes back as itself; the
-// numbers are the server's tray and bin numbers. "QZSaveFile" is left out: its resolution travels in
-// a tag of its own.
+// Each choice of a listed option reaches the server as tags of its own and comes back as itself; the
+// numbers are the server's tray and bin numbers, and a saved file's resolution travels in a tag of
+// its own.
 TEST(SampleConvertTableTest, EveryChoiceOfAListedOptionComesBack)
 {
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
@@ -866,25 +868,37 @@ TEST(SampleConvertTableTest, EveryChoiceOfAListedOptionComesBack)
     const std::unique_ptr<PpdFile> ppd =
         PpdFile::initWithContentsOfFile(QStringLiteral(FERN_SAMPLE_BUNDLE "/Contents/Resources/Sample.ppd"));
     ASSERT_TRUE(ppd);
-    const std::optional<PlistDict> table = converter.convertTable();
+    const std::shared_ptr<const ConvertTable> table = converter.convertTable();
     ASSERT_TRUE(table);
-    QSet<QString> seen;
-    for (const auto& [keyword, entry] : *table) {
-        if (!entry.toDict().contains(u"items"_s) || keyword == u"QZSaveFile"_s)
+    QHash<QString, PlistDict> tagsOfChoice;
+    for (const ConvertTable::Entry& entry : table->entries()) {
+        if (entry.kind != ConvertTable::Kind::Items)
             continue;
-        const std::optional<QStringList> choices = ppd->optionKeywords(keyword);
-        ASSERT_TRUE(choices) << keyword.toStdString() << " is an option of the PPD";
-        QSet<qint64> numbers;
+        const std::optional<QStringList> choices = ppd->optionKeywords(entry.mainKeyword);
+        ASSERT_TRUE(choices) << entry.mainKeyword.toStdString() << " is an option of the PPD";
+        QSet<QString> distinct;
         for (const QString& choice : *choices) {
-            SCOPED_TRACE((keyword + u' ' + choice).toStdString());
-            const PlistDict tags = converter.toInputMgrFormat(PlistDict{{keyword, PlistValue(choice)}});
-            ASSERT_EQ(tags.size(), 1);
-            numbers.insert(tags.begin()->second.toInt64());
-            EXPECT_EQ(converter.toPpdKeywordFormat(tags).value(keyword), PlistValue(choice));
-            seen.insert(keyword + u' ' + choice);
+            SCOPED_TRACE((entry.mainKeyword + u' ' + choice).toStdString());
+            const PlistDict tags = converter.toInputMgrFormat(PlistDict{{entry.mainKeyword, PlistValue(choice)}});
+            ASSERT_TRUE(tags.contains(entry.tagKey));
+            distinct.insert(tags.description());
+            EXPECT_EQ(converter.toPpdKeywordFormat(tags).value(entry.mainKeyword), PlistValue(choice));
+            tagsOfChoice.insert(entry.mainKeyword + u' ' + choice, tags);
         }
-        EXPECT_EQ(numbers.size(), choices->size()) << keyword.toStdString() << ": no two choices share a number";
+        EXPECT_EQ(distinct.size(), choices->size()) << entry.mainKeyword.toStdString() << ": no two choices share tags";
     }
+
+    const PlistDict saveFiles[] = {
+        PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(0))}},
+        PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(1))}, {u"SP_TFDPI"_s, PlistValue(qint64(600))}},
+        PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(1))}, {u"SP_TFDPI"_s, PlistValue(qint64(300))}},
+        PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(2))}, {u"SP_TFDPI"_s, PlistValue(qint64(600))}},
+        PlistDict{{u"SP_SAVEFT"_s, PlistValue(qint64(2))}, {u"SP_TFDPI"_s, PlistValue(qint64(300))}},
+    };
+    const QStringList saveFileChoices = {u"None"_s, u"TIFF600dpi"_s, u"TIFF300dpi"_s, u"PDF600dpi"_s, u"PDF300dpi"_s};
+    for (qsizetype i = 0; i < saveFileChoices.size(); ++i)
+        EXPECT_EQ(tagsOfChoice.value(u"QZSaveFile "_s + saveFileChoices.at(i)), saveFiles[i])
+            << saveFileChoices.at(i).toStdString();
 
     struct Case {
         const char16_t* keyword;
@@ -905,7 +919,7 @@ TEST(SampleConvertTableTest, EveryChoiceOfAListedOptionComesBack)
         const QString keyword = QString::fromUtf16(c.keyword);
         const QString choice = QString::fromUtf16(c.choice);
         SCOPED_TRACE(choice.toStdString());
-        EXPECT_TRUE(seen.contains(keyword + u' ' + choice));
+        EXPECT_TRUE(tagsOfChoice.contains(keyword + u' ' + choice));
         EXPECT_EQ(converter.inputMgrTagValue(keyword, PlistValue(choice)), PlistValue(c.number));
     }
 }
