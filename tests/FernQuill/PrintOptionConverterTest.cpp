@@ -761,6 +761,21 @@ TEST_F(PrintOptionConverterTagTest, ColourCorrectionTagDropsTheAutoOptions)
     }
 }
 
+// The table is kept between conversions but read again once its file changes.
+TEST_F(PrintOptionConverterTagTest, ReadsAChangedTableAfresh)
+{
+    EXPECT_EQ(converter().inputMgrTagValue(u"Gamma"_s, PlistValue(u"12.5"_s)), PlistValue(u"125"_s));
+    EXPECT_EQ(converter().convertTable(), converter().convertTable()) << "one parse shared by the calls";
+
+    std::optional<PlistValue> table = Platform::PropertyList::readFile(m_table);
+    ASSERT_TRUE(table && table->isDict());
+    PlistDict gamma = table->toDict().value(u"Gamma"_s).toDict();
+    gamma.insert(u"magnification"_s, PlistValue(qint64(20)));
+    table->dictPtr()->insert(u"Gamma"_s, PlistValue(gamma));
+    ASSERT_TRUE(Platform::PropertyList::writeFile(m_table, *table));
+    EXPECT_EQ(converter().inputMgrTagValue(u"Gamma"_s, PlistValue(u"12.5"_s)), PlistValue(u"250"_s));
+}
+
 TEST_F(PrintOptionConverterTagTest, MissingTableGivesEmptyResultsAndLogs)
 {
     ASSERT_TRUE(QFile::remove(m_table));
