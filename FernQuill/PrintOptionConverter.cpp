@@ -11,9 +11,9 @@
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QtNumeric>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -269,6 +269,26 @@ PlistValue numberForTagValue(const ConvertTable::Entry& entry, const PlistValue&
     return PlistValue(entry.format ? DecimalText::withPattern(number, *entry.format) : DecimalText::plain(number));
 }
 
+// The resolution of a saved-file choice "TIFF<dpi>dpi" or "PDF<dpi>dpi"; none for another choice.
+std::optional<qint64> saveFileResolution(const QString& choice)
+{
+    QStringView rest(choice);
+    if (!rest.endsWith(u"dpi"_s))
+        return std::nullopt;
+    rest.chop(3);
+    if (rest.startsWith(u"TIFF"_s))
+        rest = rest.mid(4);
+    else if (rest.startsWith(u"PDF"_s))
+        rest = rest.mid(3);
+    else
+        return std::nullopt;
+    if (rest.isEmpty() || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 resolution = rest.toLongLong(&ok);
+    return ok ? std::optional<qint64>(resolution) : std::nullopt;
+}
+
 } // namespace
 
 // ================= tags =================
@@ -413,10 +433,8 @@ void PrintOptionConverter::_extraProcessToInputMgrFormat(const PlistDict& source
     // of its own, the one the way back reads.
     if (!inputMgrFormat.contains(kSaveFileTag))
         return;
-    static const QRegularExpression savedFileChoice(u"^(?:TIFF|PDF)([0-9]+)dpi$"_s);
-    const QRegularExpressionMatch match = savedFileChoice.match(source.value(kSaveFileKeyword).toString());
-    if (match.hasMatch())
-        inputMgrFormat.insert(kSaveFileResolutionTag, PlistValue(PlistValue(match.captured(1)).toInt64()));
+    if (const std::optional<qint64> resolution = saveFileResolution(source.value(kSaveFileKeyword).toString()))
+        inputMgrFormat.insert(kSaveFileResolutionTag, PlistValue(*resolution));
 }
 
 void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const PlistDict& source, const ConvertTable&,
