@@ -76,8 +76,8 @@ void QZHTTPRequest::setHeader(const QString& name, const QString& value)
 void QZHTTPRequest::createStream()
 {
     if (mMessageRef)
-        mStreamRef =
-            std::make_unique<Platform::HttpStream>(*mMessageRef, m_limits.value_or(Platform::HttpStream::defaultLimits()));
+        mStreamRef = std::make_unique<Platform::HttpStream>(*mMessageRef,
+                                                            m_limits.value_or(Platform::HttpStream::defaultLimits()));
 }
 
 void QZHTTPRequest::setProxy(const QString& host, int port)

@@ -108,8 +108,9 @@ void SendFileTaskByHttp::handleError(const std::optional<Platform::PlistDict>& r
         raise(JobKeys::kHttpError, JobKeys::kMsgCouldNotConnectToPrinter);
 }
 
-std::optional<Platform::PlistDict> SendFileTaskByHttp::sendRequest(
-    const QString& body, int* errType, const std::optional<Platform::HttpStream::Limits>& limits)
+std::optional<Platform::PlistDict>
+SendFileTaskByHttp::sendRequest(const QString& body, int* errType,
+                                const std::optional<Platform::HttpStream::Limits>& limits)
 {
     const std::lock_guard lock(_lock);
     return QZHTTPRequest::sendRequest(body, *_cgiUrl, &_jobInfo->destination(), errType, {{}, limits});
@@ -210,7 +211,8 @@ void SendFileTaskByHttp::_examineCanStart()
     _setStatusCaption(JobKeys::kStrExaminePAPStataus);
     _requireCgiUrl();
     int errType = 0;
-    const auto reply = sendRequest(command(Protocol::kIsStart) + parameter(Protocol::kPrinter, _printerName()), &errType);
+    const auto reply =
+        sendRequest(command(Protocol::kIsStart) + parameter(Protocol::kPrinter, _printerName()), &errType);
     const int result = paramResultCode(reply);
     if (reply && (result == kInvalidPrinterResult || result == Protocol::kResultInvalidPrinter))
         raise(JobKeys::kHttpError, JobKeys::kMsgHttpInvalidPrinter);
@@ -275,8 +277,8 @@ bool SendFileTaskByHttp::_sendSegment()
         raise(JobKeys::kFileNotFound,
               Platform::cocoaFormat(BSLocalizedString(JobKeys::kMsgFileNotFound), _srcFile.fileName()));
     }
-    const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) +
-                           u'&' + parameter(Protocol::kFilePos, QString::number(offset)) + u'&' +
+    const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) + u'&' +
+                           parameter(Protocol::kFilePos, QString::number(offset)) + u'&' +
                            parameter(Protocol::kFileSize, QString::number(length)) + u'&' +
                            QString::fromLatin1(Protocol::kFileData) + u'=';
     const auto reply = sendRequestByData(prefix.toLatin1(), offset, length);
@@ -292,8 +294,8 @@ void SendFileTaskByHttp::_sendEndCmd()
     _setStatusCaption(JobKeys::kStrAttemptQuitJob);
     // From here on the server is told nothing more about this session.
     m_sessionOpen = false;
-    const auto reply = sendRequest(command(Protocol::kEnd) + parameter(Protocol::kSession, QString::number(_session)),
-                                   nullptr);
+    const auto reply =
+        sendRequest(command(Protocol::kEnd) + parameter(Protocol::kSession, QString::number(_session)), nullptr);
     handleError(reply, 0);
     _phase = kPhaseJobEnd;
     _delay = kStepDelay;
@@ -311,8 +313,9 @@ void SendFileTaskByHttp::_cancelJob()
 {
     m_sessionOpen = false;
     int errType = 0;
-    const auto reply = sendRequest(
-        command(Protocol::kCancel) + parameter(Protocol::kSession, QString::number(_session)), &errType, cancelLimits());
+    const auto reply =
+        sendRequest(command(Protocol::kCancel) + parameter(Protocol::kSession, QString::number(_session)), &errType,
+                    cancelLimits());
     if (!reply)
         Platform::Log::line(u"##### FQ_CANCEL got no reply"_s);
 }

@@ -26,17 +26,15 @@ TaskObject::~TaskObject()
     withdrawStep();
 }
 
-std::unique_ptr<TaskWorkThread> TaskObject::_startWorkThread(int tag,
-                                                             const Platform::TaskChannel<TaskController>& parent,
-                                                             Factory factory)
+std::unique_ptr<TaskWorkThread>
+TaskObject::_startWorkThread(int tag, const Platform::TaskChannel<TaskController>& parent, Factory factory)
 {
     auto thread = std::make_unique<TaskWorkThread>(parent, tag, std::move(factory));
     thread->start();
     return thread;
 }
 
-void TaskObject::_connectWithPorts(const Platform::TaskChannel<TaskController>& parent, int tag,
-                                   const Factory& factory)
+void TaskObject::_connectWithPorts(const Platform::TaskChannel<TaskController>& parent, int tag, const Factory& factory)
 {
     // The task's end of the connection: the controller's calls are queued to it.
     QObject receiver;

@@ -46,8 +46,7 @@ public:
     }
     // The worker thread's entry: creates the task, reports it and runs the thread's event loop
     // until exitThread.
-    static void _connectWithPorts(const Platform::TaskChannel<TaskController>& parent, int tag,
-                                  const Factory& factory);
+    static void _connectWithPorts(const Platform::TaskChannel<TaskController>& parent, int tag, const Factory& factory);
 
     // Hooks.
     virtual void initForParent(const Platform::TaskChannel<TaskController>& parent, int tag);
@@ -92,8 +91,8 @@ protected:
     Platform::TaskChannel<TaskController> mParent;
 
 private:
-    static std::unique_ptr<TaskWorkThread> _startWorkThread(int tag, const Platform::TaskChannel<TaskController>& parent,
-                                                            Factory factory);
+    static std::unique_ptr<TaskWorkThread>
+    _startWorkThread(int tag, const Platform::TaskChannel<TaskController>& parent, Factory factory);
     void _calculationStep();
     void scheduleStep();
     void withdrawStep();

@@ -43,7 +43,8 @@ public:
     TaskChannel() = default;
     TaskChannel(Interface* target, QObject* receiver) : TaskChannelBase(receiver), m_target(target) {}
 
-    template <typename... Params, typename... Args> void send(void (Interface::*operation)(Params...), Args&&... args) const
+    template <typename... Params, typename... Args>
+    void send(void (Interface::*operation)(Params...), Args&&... args) const
     {
         Interface* target = m_target;
         std::tuple<std::decay_t<Params>...> copied(std::forward<Args>(args)...);

@@ -41,7 +41,8 @@ public:
     // Waits until every call queued so far has run on the thread.
     void drain()
     {
-        QMetaObject::invokeMethod(&m_receiver, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_receiver, [] {}, Qt::BlockingQueuedConnection);
     }
 
 private:
