@@ -248,6 +248,7 @@ void SendFileTaskByHttp::_sendPrintOption()
     setCurProgress(0, true);
     setWorkingMaximum(_fileLength);
     _phase = kPhaseSendRawData;
+    _delay = 0;
     mParent.send(&TaskController::setProgressAnimation, false);
     mParent.send(&TaskController::setProgressIndeterminate, false);
 }
