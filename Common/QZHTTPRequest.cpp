@@ -61,6 +61,12 @@ void QZHTTPRequest::setBody(const QByteArray& body)
         mMessageRef->setBody(body);
 }
 
+void QZHTTPRequest::setBodyFileRange(const Platform::HttpFileRange& range)
+{
+    if (mMessageRef)
+        mMessageRef->setBodyFileRange(range);
+}
+
 void QZHTTPRequest::setHeader(const QString& name, const QString& value)
 {
     if (mMessageRef)
@@ -70,7 +76,8 @@ void QZHTTPRequest::setHeader(const QString& name, const QString& value)
 void QZHTTPRequest::createStream()
 {
     if (mMessageRef)
-        mStreamRef = std::make_unique<Platform::HttpStream>(*mMessageRef);
+        mStreamRef = std::make_unique<Platform::HttpStream>(*mMessageRef,
+                                                            m_limits.value_or(Platform::HttpStream::defaultLimits()));
 }
 
 void QZHTTPRequest::setProxy(const QString& host, int port)

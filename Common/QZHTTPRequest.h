@@ -30,6 +30,13 @@ void reportStreamError(const Platform::HttpStream::Error& error, const QString& 
 // They show no alert: a failure is nullopt, and -1 in the error-type place marks a time-out.
 class QZHTTPRequest {
 public:
+    // What a send may add to its body bytes: a file range that follows them directly (counted in
+    // "Content-Length" with them), and time limits of its own instead of the shared defaults.
+    struct SendOptions {
+        Platform::HttpFileRange fileRange;
+        std::optional<Platform::HttpStream::Limits> limits;
+    };
+
     // nullptr when the method is null or the URL empty.
     static std::unique_ptr<QZHTTPRequest> request(const QString& method, const QUrl& url);
 
@@ -39,6 +46,9 @@ public:
 
     void createRequest(const QString& method, const QUrl& url);
     void setBody(const QByteArray& body);
+    void setBodyFileRange(const Platform::HttpFileRange& range);
+    // Used by the next createStream; the shared defaults until set.
+    void setLimits(const Platform::HttpStream::Limits& limits) { m_limits = limits; }
     void setHeader(const QString& name, const QString& value);
     void createStream();
     void setProxy(const QString& host, int port);
@@ -64,13 +74,16 @@ public:
     // The body encoded in the server encoding, sent as sendRequestByData does. A body that the
     // encoding cannot hold is not sent (nullopt).
     static std::optional<Platform::PlistDict> sendRequest(const QString& body, const QUrl& url,
-                                                          const DestinationInfo* param, int* errType);
+                                                          const DestinationInfo* param, int* errType,
+                                                          const SendOptions& options = {});
     // POSTs the body and parses the reply into keys and values (strings).
     static std::optional<Platform::PlistDict> sendRequestByData(const QByteArray& body, const QUrl& url,
-                                                                const DestinationInfo* param, int* errType);
+                                                                const DestinationInfo* param, int* errType,
+                                                                const SendOptions& options = {});
     // The reply body of a status 200 reply, else nullopt.
     static std::optional<QByteArray> _sendRequestByData(const QByteArray& body, const QString& method, const QUrl& url,
-                                                        const DestinationInfo* param, int* errType);
+                                                        const DestinationInfo* param, int* errType,
+                                                        const SendOptions& options = {});
     // The fixed header fields; "Content-Length" only for a length above 0.
     void _setMavoHeader(quint32 length);
     // Applies the system proxy unless its exceptions list holds the host as typed (the URL's host
@@ -90,4 +103,5 @@ private:
 
     std::unique_ptr<Platform::HttpMessage> mMessageRef;
     std::unique_ptr<Platform::HttpStream> mStreamRef;
+    std::optional<Platform::HttpStream::Limits> m_limits;
 };

@@ -61,14 +61,18 @@ void QZHTTPRequest::_setMavoHeader(quint32 length)
 }
 
 std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& body, const QString& method,
-                                                            const QUrl& url, const DestinationInfo* param, int* errType)
+                                                            const QUrl& url, const DestinationInfo* param, int* errType,
+                                                            const SendOptions& options)
 {
     const std::unique_ptr<QZHTTPRequest> request = QZHTTPRequest::request(method, url);
     if (!request)
         return std::nullopt;
     if (!body.isEmpty())
         request->setBody(body);
-    request->_setMavoHeader(quint32(body.size()));
+    request->setBodyFileRange(options.fileRange);
+    if (options.limits)
+        request->setLimits(*options.limits);
+    request->_setMavoHeader(quint32(request->mMessageRef->bodyLength()));
     request->createStream();
     if (param && param->isUseProxy())
         request->setProxy(param->proxyHost(), param->proxyPort());
@@ -82,9 +86,10 @@ std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& bo
 }
 
 std::optional<Platform::PlistDict> QZHTTPRequest::sendRequestByData(const QByteArray& body, const QUrl& url,
-                                                                    const DestinationInfo* param, int* errType)
+                                                                    const DestinationInfo* param, int* errType,
+                                                                    const SendOptions& options)
 {
-    const std::optional<QByteArray> reply = _sendRequestByData(body, u"POST"_s, url, param, errType);
+    const std::optional<QByteArray> reply = _sendRequestByData(body, u"POST"_s, url, param, errType, options);
     if (!reply)
         return std::nullopt;
     // The reply is percent-encoded ASCII; anything that is not even UTF-8 reads as no keys.
@@ -94,7 +99,8 @@ std::optional<Platform::PlistDict> QZHTTPRequest::sendRequestByData(const QByteA
 }
 
 std::optional<Platform::PlistDict> QZHTTPRequest::sendRequest(const QString& body, const QUrl& url,
-                                                              const DestinationInfo* param, int* errType)
+                                                              const DestinationInfo* param, int* errType,
+                                                              const SendOptions& options)
 {
     const auto encoding = AppPreference::sharedInstance().stringEncodingForServer();
     const std::optional<QByteArray> bytes = Platform::TextCodec::encode(body, encoding);
@@ -102,7 +108,7 @@ std::optional<Platform::PlistDict> QZHTTPRequest::sendRequest(const QString& bod
         Platform::Log::line(u"##### sendRequest: the request holds characters the server encoding cannot hold"_s);
         return std::nullopt;
     }
-    return sendRequestByData(*bytes, url, param, errType);
+    return sendRequestByData(*bytes, url, param, errType, options);
 }
 
 Platform::PlistDict QZHTTPRequest::_parseResult(const QByteArray& reply)

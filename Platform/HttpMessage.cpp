@@ -32,6 +32,11 @@ void HttpMessage::setHeader(const QString& name, const QString& value)
     m_headers.emplace_back(name, value);
 }
 
+void HttpMessage::setBodyFileRange(const HttpFileRange& range)
+{
+    m_range = range.device && range.length > 0 ? range : HttpFileRange();
+}
+
 QByteArray HttpMessage::hostField() const
 {
     // Encoded, so that an internationalised name goes out in its ASCII form.

@@ -1,6 +1,7 @@
 #include "Platform/HttpStream.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
@@ -140,6 +141,31 @@ bool HttpStream::writeBytes(const char* data, qint64 size)
     return true;
 }
 
+bool HttpStream::writeFileRange(const HttpFileRange& range)
+{
+    if (!range.device)
+        return true;
+    if (!range.device->seek(range.offset)) {
+        fail(ErrorDomain::POSIX, EIO);
+        return false;
+    }
+    QByteArray slice(kWriteSliceBytes, Qt::Uninitialized);
+    for (qint64 left = range.length; left > 0;) {
+        if (!waitUntilWritten(kWriteHighWaterBytes - kWriteSliceBytes))
+            return false;
+        const qint64 count = range.device->read(slice.data(), std::min(kWriteSliceBytes, left));
+        // A file that got shorter than the range cannot give what "Content-Length" promised.
+        if (count <= 0) {
+            fail(ErrorDomain::POSIX, EIO);
+            return false;
+        }
+        if (!writeBytes(slice.constData(), count))
+            return false;
+        left -= count;
+    }
+    return true;
+}
+
 bool HttpStream::open()
 {
     if (m_status != Status::NotOpen || !connectSocket())
@@ -147,7 +173,7 @@ bool HttpStream::open()
     const QByteArray head = m_message.head(!m_proxyHost.isEmpty());
     const QByteArray& body = m_message.body();
     if (!writeBytes(head.constData(), head.size()) || !writeBytes(body.constData(), body.size()) ||
-        !waitUntilWritten(0))
+        !writeFileRange(m_message.bodyFileRange()) || !waitUntilWritten(0))
         return false;
     m_status = Status::Open;
     return true;

@@ -46,7 +46,9 @@ public:
     // Later calls replace earlier ones; the request line then carries the absolute URI.
     void setProxy(const QString& host, int port);
 
-    // Connects (within connectMs) and writes the head and the body in bounded slices.
+    // Connects (within connectMs) and writes the head and the body in bounded slices; a body's
+    // file range is read slice by slice as the socket takes it. A range that cannot be read whole
+    // fails with EIO.
     bool open();
 
     // Reads at most maxBytes of the body, waiting up to waitMs for some to arrive. Returns the
@@ -69,6 +71,7 @@ public:
 private:
     bool connectSocket();
     bool writeBytes(const char* data, qint64 size);
+    bool writeFileRange(const HttpFileRange& range);
     bool waitUntilWritten(qint64 highWater);
     bool pullHead();
     bool parseHead(const QByteArray& head);

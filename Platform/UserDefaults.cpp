@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -212,6 +213,42 @@ QString UserDefaults::stringForKey(const QString& key) const
 {
     const PlistValue value = objectForKey(key);
     return value.isString() ? value.toString() : QString();
+}
+
+namespace {
+
+// A kept frame beyond these bounds is no frame of a real screen.
+constexpr int kMaxFrameCoordinate = 100'000;
+
+QString frameKey(const QString& name)
+{
+    return u"NSWindow Frame "_s + name;
+}
+
+} // namespace
+
+std::optional<QRect> UserDefaults::frameForAutosaveName(const QString& name) const
+{
+    const QStringList parts = stringForKey(frameKey(name)).split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toInt(&ok);
+        if (!ok || std::abs(numbers[i]) > kMaxFrameCoordinate)
+            return std::nullopt;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        return std::nullopt;
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+void UserDefaults::setFrameForAutosaveName(const QRect& frame, const QString& name)
+{
+    const QStringList parts{QString::number(frame.x()), QString::number(frame.y()), QString::number(frame.width()),
+                            QString::number(frame.height())};
+    setObject(parts.join(u' '), frameKey(name));
 }
 
 bool UserDefaults::boolForKey(const QString& key) const

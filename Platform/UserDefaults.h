@@ -2,8 +2,10 @@
 
 #include "Platform/PlistValue.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace Platform {
 
@@ -48,6 +50,11 @@ public:
 
     void setObject(const PlistValue& value, const QString& key); // a nil value removes the key
     void removeObjectForKey(const QString& key);
+
+    // A window's frame saved under its autosave name, kept as "NSWindow Frame <name>" with the
+    // text "x y width height" (C locale). nullopt when none is kept or the text is no frame.
+    std::optional<QRect> frameForAutosaveName(const QString& name) const;
+    void setFrameForAutosaveName(const QRect& frame, const QString& name);
 
     // The global domain, shared by every application of the system.
     PlistValue globalObjectForKey(const QString& key) const;

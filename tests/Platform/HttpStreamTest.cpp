@@ -4,6 +4,7 @@
 #include "PrintTo.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -191,6 +192,38 @@ TEST_F(HttpStreamTest, ReadingANeverOpenedStreamIsAnError)
     char buffer[128];
     EXPECT_EQ(stream.read(buffer, sizeof buffer, 0), -1);
     EXPECT_EQ(stream.error().code, ENOTCONN);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpStreamTest, AFileRangeFollowsTheBodyBytesAndAShortFileFailsTheWrite)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    QByteArray document(1024 * 1024 + 5, '\0');
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(document.data()), document.size() / 4);
+    ASSERT_EQ(file.write(document), document.size());
+    ASSERT_TRUE(file.flush());
+
+    const QByteArray prefix = "X_PROTOCOL=140&X_COMMAND=FQ_IMAGE&X_FILEDATA=";
+    const qint64 offset = 3, length = document.size() - 4;
+    HttpMessage message(u"POST"_s, cgiUrl());
+    message.setBody(prefix);
+    message.setBodyFileRange({&file, offset, length});
+    EXPECT_EQ(message.bodyLength(), prefix.size() + length);
+    message.setHeader(u"Content-Length"_s, QString::number(message.bodyLength()));
+    HttpStream stream(message);
+    ASSERT_TRUE(stream.open());
+    readAll(stream);
+    const QByteArray raw = m_sim.request(1);
+    EXPECT_TRUE(raw.endsWith("\r\n\r\n" + prefix + document.mid(offset, length)));
+
+    message.setBodyFileRange({&file, offset, document.size()}); // runs past the end
+    HttpStream shortStream(message);
+    EXPECT_FALSE(shortStream.open());
+    EXPECT_EQ(shortStream.error().code, EIO);
 }
 
 } // namespace

@@ -287,3 +287,24 @@ TEST_F(StandardUserDefaultsTest, LivesInTheConfigFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UserDefaultsFrameTest, KeepsAFrameUnderItsAutosaveNameAndRefusesTextsThatAreNoFrame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Platform::UserDefaults defaults(u"test.frames"_s, dir.path());
+    EXPECT_FALSE(defaults.frameForAutosaveName(u"ProgressWindow"_s));
+    defaults.setFrameForAutosaveName(QRect(-20, 40, 420, 150), u"ProgressWindow"_s);
+    EXPECT_EQ(defaults.stringForKey(u"NSWindow Frame ProgressWindow"_s), u"-20 40 420 150"_s);
+    EXPECT_EQ(defaults.frameForAutosaveName(u"ProgressWindow"_s), QRect(-20, 40, 420, 150));
+
+    for (const QString& text : {u"1 2 3"_s, u"1 2 0 4"_s, u"1 2 -3 4"_s, u"a b c d"_s, u"1 2 3 4 5"_s,
+                                u"1 2 999999999 4"_s, u"1.5 2 3 4"_s}) {
+        defaults.setObject(text, u"NSWindow Frame Other"_s);
+        EXPECT_FALSE(defaults.frameForAutosaveName(u"Other"_s)) << text.toStdString();
+    }
+}
+
+} // namespace

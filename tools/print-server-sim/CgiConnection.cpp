@@ -81,6 +81,20 @@ void CgiConnection::beginRequest()
     m_raw = m_store.beginRequest(&m_number);
     m_dropAfter = m_scenario.intValue(QString(), u"drop-after-request-bytes"_s, -1);
     m_stallAfter = m_scenario.intValue(QString(), u"stall-after-request-bytes"_s, -1);
+    m_stallForMs = m_scenario.intValue(QString(), u"stall-for-ms"_s, 0);
+    m_headsOnly = m_scenario.intValue(QString(), u"heads-only"_s, 0) != 0;
+    m_countDocument = m_scenario.intValue(QString(), u"count-document"_s, 0) != 0;
+}
+
+void CgiConnection::resumeAfterStall()
+{
+    QByteArray rest = std::exchange(m_pendingInput, QByteArray());
+    m_stallAfter = -1;
+    m_phase = Phase::Body;
+    m_socket->setReadBufferSize(0);
+    feed(std::move(rest));
+    if (m_phase == Phase::Body)
+        onReadyRead();
 }
 
 void CgiConnection::feed(QByteArray data)
@@ -101,7 +115,7 @@ void CgiConnection::feed(QByteArray data)
         const bool drop = m_dropAfter >= 0 && m_requestBytes + chunk.size() >= m_dropAfter;
         if (drop)
             chunk.truncate(qsizetype(m_dropAfter - m_requestBytes));
-        if (m_raw) {
+        if (m_raw && !(isBody && m_headsOnly)) {
             m_raw->write(chunk);
             m_raw->flush();
         }
@@ -115,6 +129,11 @@ void CgiConnection::feed(QByteArray data)
         if (m_stallAfter >= 0 && m_requestBytes >= m_stallAfter) {
             m_phase = Phase::Stalled;
             m_socket->setReadBufferSize(kStalledReadBuffer);
+            if (m_stallForMs > 0) {
+                // What was already read waits with the socket's own buffer.
+                m_pendingInput = data;
+                QTimer::singleShot(m_stallForMs, this, &CgiConnection::resumeAfterStall);
+            }
             return;
         }
         if (m_phase == Phase::Body && m_bodyReceived >= m_contentLength)
@@ -207,9 +226,10 @@ void CgiConnection::startFileData(QByteArray rest)
     const int session = m_params.value(Protocol::kSession).toInt();
     const qint64 offset = m_params.value(Protocol::kFilePos).toLongLong();
     m_fileDataOk = sizeOk && m_fileDataRemaining >= 0 && m_store.hasJob(session);
-    if (m_fileDataOk)
+    if (m_fileDataOk && !m_countDocument)
         m_document = m_store.openDocument(session, offset);
-    m_fileDataOk = m_fileDataOk && m_document;
+    m_fileDataOk = m_fileDataOk && (m_document || m_countDocument);
+    m_countSession = session;
     writeFileData(rest);
 }
 
@@ -218,6 +238,8 @@ void CgiConnection::writeFileData(const QByteArray& bytes)
     const qsizetype data = qsizetype(std::min<qint64>(bytes.size(), m_fileDataRemaining));
     if (m_document && m_document->write(bytes.constData(), data) != data)
         m_fileDataOk = false;
+    if (m_countDocument && m_fileDataOk)
+        m_store.countDocument(m_countSession, bytes.constData(), data);
     m_fileDataRemaining -= data;
     // Bytes after X_FILESIZE bytes of data are no part of the document.
     if (data < bytes.size())

@@ -44,6 +44,7 @@ private:
     void sendPieces(QList<QByteArray> pieces, int pauseMs, bool closeAfter);
     void finishExchange(bool closeAfter);
     void resetRequest();
+    void resumeAfterStall();
 
     QTcpSocket* m_socket;
     JobStore& m_store;
@@ -56,6 +57,10 @@ private:
     qint64 m_requestBytes = 0;
     qint64 m_dropAfter = -1;
     qint64 m_stallAfter = -1;
+    int m_stallForMs = 0;
+    bool m_headsOnly = false;
+    bool m_countDocument = false;
+    int m_countSession = 0;
     QByteArray m_head;
     QByteArray m_method;
     QByteArray m_path;

@@ -1,6 +1,7 @@
 #include "JobStore.h"
 
 #include <cstdio>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +95,23 @@ std::unique_ptr<QFile> JobStore::openDocument(int session, qint64 offset)
     return file;
 }
 
+void JobStore::countDocument(int session, const char* data, qint64 size)
+{
+    Count& count = m_counts[session];
+    for (qint64 done = 0; done < size;) {
+        const uInt piece = uInt(std::min<qint64>(size - done, 1 << 30));
+        count.crc = crc32(count.crc, reinterpret_cast<const Bytef*>(data + done), piece);
+        done += piece;
+    }
+    count.bytes += size;
+}
+
 void JobStore::endJob(int session, const QString& how)
 {
     writeNewFile(jobPath(session) + u"/end"_s, how.toLatin1());
+    if (const auto it = m_counts.constFind(session); it != m_counts.cend()) {
+        writeNewFile(jobPath(session) + u"/document.sum"_s,
+                     QByteArray::number(it->bytes) + ' ' + QByteArray::number(qulonglong(it->crc), 16));
+        m_counts.erase(it);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -15,6 +16,7 @@
 //   jobs/<session>/options.txt the print-option text of FQ_START (after "X_CLIENT=...&")
 //   jobs/<session>/document    the document, each FQ_IMAGE chunk written at its X_FILEPOS
 //   jobs/<session>/end         "FQ_END" or "FQ_CANCEL"
+//   jobs/<session>/document.sum "<bytes> <crc32 in hex>" of a counted document, at the job's end
 // Every file is created exclusively; nothing already there is overwritten or followed.
 class JobStore {
 public:
@@ -34,6 +36,8 @@ public:
     bool hasJob(int session) const;
     // The document file of a session, open for writing at the offset.
     std::unique_ptr<QFile> openDocument(int session, qint64 offset);
+    // Counts document bytes of a session instead of storing them, in arrival order.
+    void countDocument(int session, const char* data, qint64 size);
     void endJob(int session, const QString& how);
 
 private:
@@ -46,4 +50,9 @@ private:
     int m_lastRequest = 0;
     int m_lastSoapRequest = 0;
     int m_lastSession = 0;
+    struct Count {
+        qint64 bytes = 0;
+        unsigned long crc = 0;
+    };
+    QHash<int, Count> m_counts;
 };

@@ -13,8 +13,11 @@
 // that many pieces with pauses between), "garbage" (a reply that is no HTTP), "content-length"
 // (0: no "Content-Length", the reply ends when the connection closes), "close-on-accept",
 // "drop-after-request-bytes", "drop-after-reply-bytes", "stall-after-request-bytes" (stop
-// reading the request after that many bytes and never answer). The web-service side adds the
-// keys of SoapConnection, with the operation name as the command.
+// reading the request after that many bytes and never answer), "stall-for-ms" (with the former:
+// go on reading after that long instead), "heads-only" (1: keep only each request's head, not
+// its body) and "count-document" (1: count and checksum an FQ_IMAGE's document bytes instead of
+// storing them; the job's "document.sum" holds "<bytes> <crc32 in hex>" once the job has ended).
+// The web-service side adds the keys of SoapConnection, with the operation name as the command.
 //
 // A key the simulator does not know (after its "<COMMAND>." part) is refused: setDefault answers
 // false, and reload leaves the line out with a message on stderr.

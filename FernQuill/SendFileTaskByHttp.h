@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FernQuill/TaskObject.h"
+#include "Platform/HttpStream.h"
+#include "Platform/PlistValue.h"
+
+#include <QFile>
+#include <QString>
+#include <QUrl>
+#include <mutex>
+#include <optional>
+
+// Sends one queued job to the print server's CGI program: asks whether the printer can start
+// (FQ_ISSTART), opens a job session with the printer name, the client version and the
+// print-option text (FQ_START), streams the document in pieces of 20 MiB (FQ_IMAGE) and closes
+// the session (FQ_END), or cancels it (FQ_CANCEL) when the user aborts or the data fails.
+//
+// Phases: 0 start, 1 open the document, 2 FQ_ISSTART, 3 FQ_START, 4 one FQ_IMAGE a step,
+// 5 FQ_END, 6 close the document, 7 end. A failure in phases 0-5 shows its alert, reports state 3
+// and goes on at phase 6.
+class SendFileTaskByHttp : public TaskObject {
+public:
+    // Bytes of document data in one FQ_IMAGE request.
+    static constexpr qint64 kSegmentBytes = 20 * 1024 * 1024;
+    // FQ_CANCEL is sent on a best-effort basis and waits no longer than this for any part.
+    static constexpr int kCancelLimitMs = 10'000;
+
+    SendFileTaskByHttp();
+    ~SendFileTaskByHttp() override;
+
+    void initForParent(const Platform::TaskChannel<TaskController>& parent, int tag) override;
+    void doSetJob(const taskInfo* job) override;
+    void doCalculationStep() override;
+    double delayBetweenSteps() override { return _delay; }
+    void doCancel() override;
+
+    // The reply, or nullopt; *errType gets -1 for a time-out.
+    std::optional<Platform::PlistDict> sendRequest(const QString& body, int* errType,
+                                                   const std::optional<Platform::HttpStream::Limits>& limits = {});
+    // The text prefix followed by a range of the document; the time-out mark is not passed on.
+    std::optional<Platform::PlistDict> sendRequestByData(const QByteArray& prefix, qint64 offset, qint64 length);
+    // Throws the failure of a reply; returns when the reply is good.
+    static void handleError(const std::optional<Platform::PlistDict>& reply, int errType);
+    static int replyInteger(const std::optional<Platform::PlistDict>& reply, const QString& key, int defaultValue);
+    static int paramResultCode(const std::optional<Platform::PlistDict>& reply);
+    static int paramIsStartCode(const std::optional<Platform::PlistDict>& reply);
+    // The limits of FQ_CANCEL: the shared ones, none above kCancelLimitMs.
+    static Platform::HttpStream::Limits cancelLimits();
+
+private:
+    void _runPhase();
+    void _jobStart();
+    void _examineCanStart();
+    void _sendPrintOption();
+    void _sendRawData();
+    bool _sendSegment();
+    void _sendEndCmd();
+    void _jobEnd();
+    void _cancelJob();
+    void _setStatusCaption(const QString& key) { setStatusCaption(key); }
+    QString _osVersion() const;
+    QString _printerName() const;
+    QUrl _requireCgiUrl();
+
+    const taskInfo* _jobInfo = nullptr;
+    QFile _srcFile;
+    quint64 _fileLength = 0;
+    std::mutex _lock;
+    std::optional<QUrl> _cgiUrl;
+    int _session = -1;
+    int _phase = 0;
+    double _delay = kStepDelay;
+    bool _isCanceled = false;
+    // Bytes of the document already sent.
+    quint64 m_sentBytes = 0;
+    // FQ_START has opened a session and FQ_END has not gone out: the server holds our job.
+    bool m_sessionOpen = false;
+};
