@@ -17,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -95,14 +97,50 @@ void insertProfileLine(PlistDict& dictionary, const QString& line)
     dictionary.insert(line.mid(start, equals - start), line.mid(equals + 1));
 }
 
-QSet<QString> storedAccounts(const PlistValue& stored)
+// The account that held a destination's secret before accounts named their list; one account
+// was shared by every list and product copy that knew a destination of that name and zone.
+QString legacyCredentialAccount(const DestinationInfo& info)
 {
-    QSet<QString> accounts;
+    return info.httpDestinationName() + u'@' + info.nbpZone();
+}
+
+// The "password" entries that older data of a stored list keeps in the clear, by credential account.
+QHash<QString, PlistValue> storedClearTextByAccount(const PlistValue& stored, const QString& key)
+{
+    QHash<QString, PlistValue> entries;
     for (const PlistValue& element : stored.toArray()) {
-        if (const auto info = DestinationInfo::destinationInfoWithDictionary(element))
-            accounts.insert(AppPreference::credentialAccount(*info));
+        const auto info = DestinationInfo::destinationInfoWithDictionary(element);
+        if (const PlistValue* clearText = info ? info->toDictionary().find(DestinationKeys::kPassword) : nullptr)
+            entries.insert(AppPreference::credentialAccount(*info, key), *clearText);
     }
-    return accounts;
+    return entries;
+}
+
+// Removes the destination's secret under its account and under the account of older data.
+void removeSecrets(Platform::CredentialStore& store, const QString& account, const DestinationInfo& info)
+{
+    store.removePassword(kCredentialService, account);
+    store.removePassword(kCredentialService, legacyCredentialAccount(info));
+}
+
+// Hands the destination's password to the store (an empty one removes it). True when nothing
+// needs to stay in the stored dictionary: the password is empty, or a store that outlives the
+// run accepted it, in which case a copy under the older account is moved away.
+bool storeSecret(Platform::CredentialStore& store, const QString& account, const DestinationInfo& info)
+{
+    const QString password = info.password();
+    if (password.isEmpty()) {
+        removeSecrets(store, account, info);
+        return true;
+    }
+    if (!store.setPassword(kCredentialService, account, password)) {
+        Platform::Log::line(u"##### fail to keep the password of \"%1\""_s.arg(info.httpDestinationName()));
+        return false;
+    }
+    if (!store.keepsSecretsAcrossRuns())
+        return false;
+    store.removePassword(kCredentialService, legacyCredentialAccount(info));
+    return true;
 }
 
 [[noreturn]] void failAppletHandOver()
@@ -205,9 +243,13 @@ bool AppPreference::isJapanesePreferred() const
     return japanese;
 }
 
-QString AppPreference::credentialAccount(const DestinationInfo& info)
+QString AppPreference::credentialAccount(const DestinationInfo& info, const QString& key)
 {
-    return info.httpDestinationName() + u'@' + info.nbpZone();
+    const QString domain = Platform::UserDefaults::standardUserDefaults().domain();
+    QStringList parts;
+    for (const QString& part : {domain, key, info.httpDestinationName(), info.nbpZone()})
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(u'/');
 }
 
 std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
@@ -222,7 +264,10 @@ std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(c
         if (!info)
             continue;
         if (!info->toDictionary().contains(DestinationKeys::kPassword)) {
-            if (const auto secret = store.password(kCredentialService, credentialAccount(*info)))
+            auto secret = store.password(kCredentialService, credentialAccount(*info, key));
+            if (!secret)
+                secret = store.password(kCredentialService, legacyCredentialAccount(*info));
+            if (secret)
                 info->setPassword(*secret);
         }
         list << *info;
@@ -230,26 +275,30 @@ std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(c
     return list;
 }
 
+// A clear-text "password" of older data stays as it was stored until a lasting store holds the
+// secret: with the store out of reach the next run would otherwise have no password at all.
 void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key)
 {
     Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
     Platform::CredentialStore& store = Platform::CredentialStore::shared();
-    QSet<QString> leaving = storedAccounts(defaults.objectForKey(key));
+    const PlistValue previous = defaults.objectForKey(key);
+    const QHash<QString, PlistValue> clearText = storedClearTextByAccount(previous, key);
+    QSet<QString> kept;
     PlistArray stored;
     for (const DestinationInfo& info : list) {
-        const QString account = credentialAccount(info);
-        leaving.remove(account);
-        const QString password = info.password();
-        if (password.isEmpty())
-            store.removePassword(kCredentialService, account);
-        else if (!store.setPassword(kCredentialService, account, password))
-            Platform::Log::line(u"##### fail to keep the password of \"%1\""_s.arg(account));
+        const QString account = credentialAccount(info, key);
+        kept.insert(account);
         PlistDict dictionary = info.toDictionary();
         dictionary.remove(DestinationKeys::kPassword);
+        if (!storeSecret(store, account, info) && clearText.contains(account))
+            dictionary.insert(DestinationKeys::kPassword, clearText.value(account));
         stored.push_back(dictionary);
     }
-    for (const QString& account : std::as_const(leaving))
-        store.removePassword(kCredentialService, account);
+    for (const PlistValue& element : previous.toArray()) {
+        const auto info = DestinationInfo::destinationInfoWithDictionary(element);
+        if (info && !kept.contains(credentialAccount(*info, key)))
+            removeSecrets(store, credentialAccount(*info, key), *info);
+    }
     defaults.setObject(stored, key);
     if (!defaults.synchronize())
         Platform::Log::line(u"##### fail to synchronize userDefaults"_s);

@@ -45,6 +45,7 @@ TEST_F(KeychainCredentialStoreTest, StoresReadsReplacesAndRemovesSecrets)
     EXPECT_FALSE(store.password(m_service, account).has_value());
     EXPECT_TRUE(store.removePassword(m_service, account)) << "removing what is gone is no failure";
     EXPECT_FALSE(store.isUsingMemoryFallback());
+    EXPECT_TRUE(store.keepsSecretsAcrossRuns());
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
@@ -84,6 +85,7 @@ TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
         Platform::KeychainCredentialStore store;
         EXPECT_TRUE(store.setPassword(u"FernHarbourTest"_s, u"x@y"_s, u"in-memory"_s));
         EXPECT_TRUE(store.isUsingMemoryFallback());
+        EXPECT_FALSE(store.keepsSecretsAcrossRuns()) << "what it accepts now ends with the run";
         EXPECT_EQ(store.password(u"FernHarbourTest"_s, u"x@y"_s), std::optional<QString>(u"in-memory"_s));
         EXPECT_TRUE(store.removePassword(u"FernHarbourTest"_s, u"x@y"_s));
         EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
