@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -326,19 +328,27 @@ QStringList AppPreference::_subFolderPathArray(const QString& kind, bool create)
     return {path};
 }
 
-// Each missing level is made with exactly 0775, whatever the file-creation mask; levels that
-// exist keep their permissions, and failures leave the rest to the next level.
+// Each missing level is made with exactly 0775, whatever the file-creation mask, except the
+// levels of the user's data home and above it, which are made 0700 as the XDG base directory
+// rule asks. Levels that exist keep their permissions; a level that cannot be made is logged and
+// the rest is left to the next level.
 void AppPreference::_createDirectoryRecursively(const QString& path)
 {
+    const QString dataHome = Platform::Folders::userDataHome();
     const QStringList parts = path.split(u'/');
     QString prefix;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         prefix += (i ? u"/"_s : QString()) + parts[i];
         if (prefix.isEmpty() || QFileInfo(prefix).isDir())
             continue;
+        const bool baseLevel = dataHome == prefix || dataHome.startsWith(prefix + u'/');
+        const mode_t mode = baseLevel ? 0700 : 0775;
         const QByteArray native = QFile::encodeName(prefix);
-        if (::mkdir(native.constData(), 0775) == 0)
-            ::chmod(native.constData(), 0775);
+        if (::mkdir(native.constData(), mode) == 0)
+            ::chmod(native.constData(), mode);
+        else if (!QFileInfo(prefix).isDir())
+            Platform::Log::line(
+                u"##### fail to create \"%1\" (%2)"_s.arg(prefix, QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 

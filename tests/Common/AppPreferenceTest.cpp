@@ -188,6 +188,47 @@ TEST_F(AppPreferenceTest, CreatedLevelsGet0775WhateverTheMaskAndOldLevelsKeepThe
     EXPECT_EQ(base.st_mode & 07777, 0700u);
 }
 
+// A fresh account has no ~/.local yet: the base levels are the user's alone, the Library's own
+// levels keep 0775.
+TEST_F(AppPreferenceTest, FirstFavoriteAccessMakesTheDataHomeLevelsPrivate)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString fresh = lib(u"fresh"_s);
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    qputenv("HOME", QFile::encodeName(fresh));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("FERNHARBOUR_USER_LIBRARY");
+    const mode_t previousMask = ::umask(0);
+    prefs().arrayForFavoritePath();
+    ::umask(previousMask);
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    const auto modeOf = [&](const QString& tail) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(fresh + tail).constData(), &st) == 0 ? st.st_mode & 07777 : 01u;
+    };
+    EXPECT_EQ(modeOf(u"/.local"_s), 0700u);
+    EXPECT_EQ(modeOf(u"/.local/share"_s), 0700u);
+    for (const QString& tail :
+         {u"/.local/share/FernHarbour"_s, u"/.local/share/FernHarbour/Library/Preferences"_s,
+          u"/.local/share/FernHarbour/Library/Preferences/VOSKELAR/Sample/FernQuill/favorite"_s}) {
+        SCOPED_TRACE(tail.toStdString());
+        EXPECT_EQ(modeOf(tail), 0775u);
+    }
+}
+
+TEST_F(AppPreferenceTest, AFolderThatCannotBeMadeIsLogged)
+{
+    writeFile(lib(u"plain-file"_s), "x");
+    qputenv("FERNHARBOUR_USER_LIBRARY", QFile::encodeName(lib(u"plain-file/Library"_s)));
+    Platform::LogCapture log;
+    EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList());
+    EXPECT_TRUE(log.contains(u"##### fail to create \""_s + lib(u"plain-file"_s) + u"\" ("_s))
+        << log.lines().join(u'\n').toStdString();
+}
+
 TEST_F(AppPreferenceTest, FavoriteListingKeepsOnlyVisiblePlainFavoriteFiles)
 {
     const QString folder = prefs().favoriteFolderPathArray(true).value(0);
