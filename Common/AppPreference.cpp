@@ -11,6 +11,7 @@
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
+#include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -471,17 +471,18 @@ std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(cons
     return dictionary;
 }
 
+// Each file is made anew, exclusively and for this user only, and renamed into place; a link or
+// anything but a regular file of this user at its path is refused, never written through.
 bool AppPreference::_writeHandOverFile(const QString& path, const QString& text) const
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         Platform::Log::line(u"##### \"%1\" isn't writable"_s.arg(path));
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (Platform::SafeFile::replaceContents(path, text.toUtf8(), 0600, &reason))
         return true;
     Platform::Log::line(u"##### fail to update \"%1\""_s.arg(path));
-    Platform::Log::line(u"###Error: %1"_s.arg(file.errorString()));
+    Platform::Log::line(u"###Error: %1"_s.arg(reason));
     return false;
 }
 

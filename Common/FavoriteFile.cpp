@@ -2,12 +2,12 @@
 
 #include "Common/PreferenceKeys.h"
 #include "Platform/Log.h"
+#include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 using Platform::StringEncoding;
@@ -17,6 +17,8 @@ namespace {
 
 const QString kExtension = u"pfj"_s;
 const QString kCommentKey = u"Comment"_s;
+// Readable by others as the file-creation mask allows, like any document of the user.
+constexpr mode_t kFileMode = 0666;
 
 // Token sizes of the reader, in bytes: a token holds at most this many bytes.
 constexpr qsizetype kHeaderTokenBytes = 33;
@@ -212,9 +214,9 @@ bool FavoriteFile::writeToFile(const QString& path) const
         Platform::Log::line(u"##### fail to save favorite \"%1\" (text the file cannot hold)"_s.arg(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
-        Platform::Log::line(u"##### fail to save favorite \"%1\" (%2)"_s.arg(path, file.errorString()));
+    QString reason;
+    if (!Platform::SafeFile::replaceContents(path, *body, kFileMode, &reason)) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (%2)"_s.arg(path, reason));
         return false;
     }
     return true;

@@ -631,9 +631,37 @@ TEST_F(AppletHandOverTest, AppletHandOverWritesUtf8FilesInThePrivateFolderAndLau
     ASSERT_TRUE(scriptFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(pathFile.readAll(), u"/apps/\u8868.app"_s.toUtf8());
     EXPECT_EQ(scriptFile.readAll(), script.toUtf8()) << "no byte is rewritten";
+    for (const QString& file : {pathFile.fileName(), scriptFile.fileName()})
+        EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << file.toStdString();
     for (int i = 0; i < 1000 && !QFileInfo::exists(marker); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+// A link planted at either hand-over file fails the hand-over; its target is left as it was.
+TEST_F(AppletHandOverTest, ALinkAtAHandOverFileIsNeverWrittenThrough)
+{
+    useBundleWithAppletTemplate(lib(u"launched"_s));
+    const QString folder = Platform::Folders::privateTemporaryFolder().value_or(QString());
+    ASSERT_FALSE(folder.isEmpty());
+    const QString victim = lib(u"victim"_s);
+    for (const QString& planted : {u"path.txt"_s, u"Script.txt"_s}) {
+        SCOPED_TRACE(planted.toStdString());
+        writeFile(victim, "precious");
+        QFile::remove(folder + u"/path.txt"_s);
+        QFile::remove(folder + u"/Script.txt"_s);
+        ASSERT_TRUE(QFile::link(victim, folder + u'/' + planted));
+        Platform::LogCapture log;
+        EXPECT_THROW(prefs().makeDroplet(u"/apps/A.app"_s, u"on open\r"_s), Platform::Exception);
+        EXPECT_TRUE(log.contains(u"##### fail to update \""_s + folder + u'/' + planted + u'"'));
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "precious");
+        EXPECT_TRUE(QFileInfo(folder + u'/' + planted).isSymLink());
+    }
+    QFile::remove(folder + u"/path.txt"_s);
+    QFile::remove(folder + u"/Script.txt"_s);
 }
 
 // Either file failing fails the whole hand-over: the localized "Error" exception and no defaults.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,17 @@ TEST_F(FavoriteFileTest, RefusesTextTheFormatOrTheEncodingCannotHold)
         EXPECT_FALSE(favorite(c.comment, c.options).writeToFile(path));
         EXPECT_EQ(bytesOf(path), before);
     }
+}
+
+// A link planted where the favorite goes is refused, never written through.
+TEST_F(FavoriteFileTest, RefusesToWriteThroughALinkAtItsPath)
+{
+    const QString victim = writeBytes(u"victim"_s, "precious");
+    const QString path = pathOf(u"planted.pfj"_s);
+    ASSERT_TRUE(QFile::link(victim, path));
+    EXPECT_FALSE(favorite(u"c"_s, {{u"A"_s, u"1"_s}}).writeToFile(path));
+    EXPECT_EQ(bytesOf(victim), "precious");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(FavoriteFileTest, AcceptsTextAtTheByteLimits)
