@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using Platform::StringEncoding;
 using Platform::TextCodec;
@@ -241,7 +243,11 @@ QString FavoriteFile::nameWithPath(const QString& path)
 
 bool FavoriteFile::isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && name != u"."_s && name != u".."_s;
+    const auto isOdd = [](QChar c) {
+        return c == u'/' || c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+               c.category() == QChar::Separator_Paragraph;
+    };
+    return !name.isEmpty() && !name.startsWith(u'.') && std::none_of(name.cbegin(), name.cend(), isOdd);
 }
 
 QString FavoriteFile::pathWithName(const QString& name, const QString& folder)

@@ -50,10 +50,11 @@ public:
     static QString stringByAppendingExtension(const QString& name);
     // The last path component without its extension.
     static QString nameWithPath(const QString& path);
-    // folder/name.pfj; null when either is null or the name would leave the folder ("/", ".", "..").
+    // folder/name.pfj; null when either is null or the name is not a plain file name.
     static QString pathWithName(const QString& name, const QString& folder);
     static QString nameAppendingClassic(const QString& name);
-    // True when the name can be a file name in a favorite folder.
+    // True when the name can be a favorite's file name: not empty, no "/", no control character
+    // (NUL, TAB, line ends) or line separator, and no leading "." (the listing skips such files).
     static bool isPlainFileName(const QString& name);
 
     // The encoding and language code of a new file, by the system's script: Japanese writes code

@@ -79,6 +79,10 @@ bool writeAll(int fd, const QByteArray& bytes)
 bool SafeFile::replaceContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason)
 {
     const QByteArray native = QFile::encodeName(path);
+    if (native.contains('\0')) {
+        *reason = u"not a file name"_s;
+        return false;
+    }
     if (!isReplaceable(native, reason))
         return false;
     QByteArray sibling;

@@ -13,7 +13,7 @@ class SafeFile {
 public:
     // Replaces the file at the path with the bytes, all or nothing: they go into a sibling that is
     // created exclusively (mode as given, less the file-creation mask) and renamed over the path.
-    // Refused when the path's last component is a symlink, or anything but a regular file of this
+    // Refused when the path holds a NUL or its last component is a symlink, or anything but a regular file of this
     // user. False with the reason when the file was not replaced; the old file is then unchanged.
     static bool replaceContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason);
 };

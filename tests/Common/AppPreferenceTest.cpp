@@ -243,16 +243,20 @@ TEST_F(AppPreferenceTest, FavoriteListingKeepsOnlyVisiblePlainFavoriteFiles)
 TEST_F(AppPreferenceTest, SavingAFavoriteRefusesPathsAndReportsFailedWrites)
 {
     const PlistDict options{{u"QZA"_s, u"1"_s}};
-    for (const QString& name : {u"../escape"_s, u"."_s, u".."_s, u"a/b"_s}) {
+    for (const QString& name :
+         {u"../escape"_s, u"."_s, u".."_s, u"a/b"_s, u"a\0b"_s, u".hidden"_s, u"a\tb"_s, u"a\nb"_s, u"a\r"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(name, u""_s, options).has_value());
     }
+    const QString folder = prefs().favoriteFolderPathArray(true).value(0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList())
+        << "no stray file";
     EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(QString(), u""_s, options).has_value());
     EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"n"_s, u""_s, std::nullopt).has_value());
     EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList());
 
     // A folder where the file should go makes the write fail, whoever runs the test.
-    const QString folder = prefs().favoriteFolderPathArray(true).value(0);
     ASSERT_TRUE(QDir().mkpath(folder + u"/Taken.pfj"_s));
     EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"Taken"_s, u""_s, options).has_value());
 }

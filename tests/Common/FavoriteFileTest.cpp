@@ -225,7 +225,7 @@ TEST_F(FavoriteFileTest, NamesAndPaths)
     EXPECT_EQ(FavoriteFile::nameWithPath(u"/x/y/My set.pfj"_s), u"My set"_s);
     EXPECT_EQ(FavoriteFile::pathWithName(u"My set"_s, u"/x"_s), u"/x/My set.pfj"_s);
     EXPECT_EQ(FavoriteFile::nameAppendingClassic(u"A"_s), u"A (Classic)"_s);
-    for (const QString& name : {u"a/b"_s, u"."_s, u".."_s, u"/"_s, QString()}) {
+    for (const QString& name : {u"a/b"_s, u"."_s, u".."_s, u"/"_s, QString(), u"a\0b"_s, u".x"_s, u"a\tb"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(FavoriteFile::pathWithName(name, u"/x"_s).isNull());
     }
