@@ -254,6 +254,7 @@ TEST_F(AppPreferenceTest, SavingAFavoriteRefusesPathsAndReportsFailedWrites)
         << "no stray file";
     EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(QString(), u""_s, options).has_value());
     EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"n"_s, u""_s, std::nullopt).has_value());
+    EXPECT_FALSE(prefs().saveFavoriteOnFavoriteDirectory(u"n"_s, u""_s, PlistDict()).has_value());
     EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList());
 
     // A folder where the file should go makes the write fail, whoever runs the test.
