@@ -20,6 +20,7 @@ public:
     std::optional<QString> decode(QByteArrayView bytes);
 
 private:
+    StringEncoding m_encoding;
     QStringDecoder m_decoder;
 };
 
