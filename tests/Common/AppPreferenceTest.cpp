@@ -51,10 +51,12 @@ protected:
         Platform::CredentialStore::setShared(std::make_unique<LastingMemoryStore>());
         Platform::UserDefaults::resetStandardUserDefaults();
         QFile::remove(defaultsFile());
+        removeHandOverFiles();
     }
 
     void TearDown() override
     {
+        removeHandOverFiles();
         qunsetenv("FERNHARBOUR_USER_LIBRARY");
         qunsetenv("FERNHARBOUR_LOCAL_LIBRARY");
         Platform::SystemInfo::shared().reset();
@@ -62,6 +64,21 @@ protected:
     }
 
     static AppPreference& prefs() { return AppPreference::sharedInstance(); }
+
+    // The private temporary folder outlives a test: what one test leaves there is gone for the next.
+    static void removeHandOverFiles()
+    {
+        const auto folder = Platform::Folders::privateTemporaryFolder();
+        for (const QString& name : {u"path.txt"_s, u"Script.txt"_s}) {
+            const QFileInfo entry(folder.value_or(QString()) + u'/' + name);
+            if (!folder)
+                return;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
 
     QString defaultsFile() const
     {
@@ -654,8 +671,7 @@ TEST_F(AppletHandOverTest, ALinkAtAHandOverFileIsNeverWrittenThrough)
     for (const QString& planted : {u"path.txt"_s, u"Script.txt"_s}) {
         SCOPED_TRACE(planted.toStdString());
         writeFile(victim, "precious");
-        QFile::remove(folder + u"/path.txt"_s);
-        QFile::remove(folder + u"/Script.txt"_s);
+        removeHandOverFiles();
         ASSERT_TRUE(QFile::link(victim, folder + u'/' + planted));
         Platform::LogCapture log;
         EXPECT_THROW(prefs().makeDroplet(u"/apps/A.app"_s, u"on open\r"_s), Platform::Exception);
@@ -665,8 +681,6 @@ TEST_F(AppletHandOverTest, ALinkAtAHandOverFileIsNeverWrittenThrough)
         EXPECT_EQ(file.readAll(), "precious");
         EXPECT_TRUE(QFileInfo(folder + u'/' + planted).isSymLink());
     }
-    QFile::remove(folder + u"/path.txt"_s);
-    QFile::remove(folder + u"/Script.txt"_s);
 }
 
 // Either file failing fails the whole hand-over: the localized "Error" exception and no defaults.
