@@ -4,6 +4,7 @@
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,10 @@ TEST_F(KeychainCredentialStoreTest, WaitingForTheStoreIsAModalSession)
     ASSERT_TRUE(store.setPassword(m_service, u"m@n"_s, u"x"_s));
     EXPECT_FALSE(ranDuringWait) << "a delayed perform ran while the store was awaited";
     store.removePassword(m_service, u"m@n"_s);
+    // The held perform runs once the loop turns again; nothing of this test is left for the next.
+    for (int i = 0; i < 5 && !ranDuringWait; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(ranDuringWait);
 }
 
 // Without any reachable store, secrets stay in memory for the run, and one line says so.
