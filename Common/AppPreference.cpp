@@ -11,16 +11,20 @@
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
+#include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
+#include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -95,14 +99,50 @@ void insertProfileLine(PlistDict& dictionary, const QString& line)
     dictionary.insert(line.mid(start, equals - start), line.mid(equals + 1));
 }
 
-QSet<QString> storedAccounts(const PlistValue& stored)
+// The account that held a destination's secret before accounts named their list; one account
+// was shared by every list and product copy that knew a destination of that name and zone.
+QString legacyCredentialAccount(const DestinationInfo& info)
 {
-    QSet<QString> accounts;
+    return info.httpDestinationName() + u'@' + info.nbpZone();
+}
+
+// The "password" entries that older data of a stored list keeps in the clear, by credential account.
+QHash<QString, PlistValue> storedClearTextByAccount(const PlistValue& stored, const QString& key)
+{
+    QHash<QString, PlistValue> entries;
     for (const PlistValue& element : stored.toArray()) {
-        if (const auto info = DestinationInfo::destinationInfoWithDictionary(element))
-            accounts.insert(AppPreference::credentialAccount(*info));
+        const auto info = DestinationInfo::destinationInfoWithDictionary(element);
+        if (const PlistValue* clearText = info ? info->toDictionary().find(DestinationKeys::kPassword) : nullptr)
+            entries.insert(AppPreference::credentialAccount(*info, key), *clearText);
     }
-    return accounts;
+    return entries;
+}
+
+// Removes the destination's secret under its account and under the account of older data.
+void removeSecrets(Platform::CredentialStore& store, const QString& account, const DestinationInfo& info)
+{
+    store.removePassword(kCredentialService, account);
+    store.removePassword(kCredentialService, legacyCredentialAccount(info));
+}
+
+// Hands the destination's password to the store (an empty one removes it). True when nothing
+// needs to stay in the stored dictionary: the password is empty, or a store that outlives the
+// run accepted it, in which case a copy under the older account is moved away.
+bool storeSecret(Platform::CredentialStore& store, const QString& account, const DestinationInfo& info)
+{
+    const QString password = info.password();
+    if (password.isEmpty()) {
+        removeSecrets(store, account, info);
+        return true;
+    }
+    if (!store.setPassword(kCredentialService, account, password)) {
+        Platform::Log::line(u"##### fail to keep the password of \"%1\""_s.arg(info.httpDestinationName()));
+        return false;
+    }
+    if (!store.keepsSecretsAcrossRuns())
+        return false;
+    store.removePassword(kCredentialService, legacyCredentialAccount(info));
+    return true;
 }
 
 [[noreturn]] void failAppletHandOver()
@@ -205,9 +245,13 @@ bool AppPreference::isJapanesePreferred() const
     return japanese;
 }
 
-QString AppPreference::credentialAccount(const DestinationInfo& info)
+QString AppPreference::credentialAccount(const DestinationInfo& info, const QString& key)
 {
-    return info.httpDestinationName() + u'@' + info.nbpZone();
+    const QString domain = Platform::UserDefaults::standardUserDefaults().domain();
+    QStringList parts;
+    for (const QString& part : {domain, key, info.httpDestinationName(), info.nbpZone()})
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(u'/');
 }
 
 std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
@@ -222,7 +266,10 @@ std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(c
         if (!info)
             continue;
         if (!info->toDictionary().contains(DestinationKeys::kPassword)) {
-            if (const auto secret = store.password(kCredentialService, credentialAccount(*info)))
+            auto secret = store.password(kCredentialService, credentialAccount(*info, key));
+            if (!secret)
+                secret = store.password(kCredentialService, legacyCredentialAccount(*info));
+            if (secret)
                 info->setPassword(*secret);
         }
         list << *info;
@@ -230,26 +277,30 @@ std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(c
     return list;
 }
 
+// A clear-text "password" of older data stays as it was stored until a lasting store holds the
+// secret: with the store out of reach the next run would otherwise have no password at all.
 void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key)
 {
     Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
     Platform::CredentialStore& store = Platform::CredentialStore::shared();
-    QSet<QString> leaving = storedAccounts(defaults.objectForKey(key));
+    const PlistValue previous = defaults.objectForKey(key);
+    const QHash<QString, PlistValue> clearText = storedClearTextByAccount(previous, key);
+    QSet<QString> kept;
     PlistArray stored;
     for (const DestinationInfo& info : list) {
-        const QString account = credentialAccount(info);
-        leaving.remove(account);
-        const QString password = info.password();
-        if (password.isEmpty())
-            store.removePassword(kCredentialService, account);
-        else if (!store.setPassword(kCredentialService, account, password))
-            Platform::Log::line(u"##### fail to keep the password of \"%1\""_s.arg(account));
+        const QString account = credentialAccount(info, key);
+        kept.insert(account);
         PlistDict dictionary = info.toDictionary();
         dictionary.remove(DestinationKeys::kPassword);
+        if (!storeSecret(store, account, info) && clearText.contains(account))
+            dictionary.insert(DestinationKeys::kPassword, clearText.value(account));
         stored.push_back(dictionary);
     }
-    for (const QString& account : std::as_const(leaving))
-        store.removePassword(kCredentialService, account);
+    for (const PlistValue& element : previous.toArray()) {
+        const auto info = DestinationInfo::destinationInfoWithDictionary(element);
+        if (info && !kept.contains(credentialAccount(*info, key)))
+            removeSecrets(store, credentialAccount(*info, key), *info);
+    }
     defaults.setObject(stored, key);
     if (!defaults.synchronize())
         Platform::Log::line(u"##### fail to synchronize userDefaults"_s);
@@ -277,19 +328,27 @@ QStringList AppPreference::_subFolderPathArray(const QString& kind, bool create)
     return {path};
 }
 
-// Each missing level is made with exactly 0775, whatever the file-creation mask; levels that
-// exist keep their permissions, and failures leave the rest to the next level.
+// Each missing level is made with exactly 0775, whatever the file-creation mask, except the
+// levels of the user's data home and above it, which are made 0700 as the XDG base directory
+// rule asks. Levels that exist keep their permissions; a level that cannot be made is logged and
+// the rest is left to the next level.
 void AppPreference::_createDirectoryRecursively(const QString& path)
 {
+    const QString dataHome = Platform::Folders::userDataHome();
     const QStringList parts = path.split(u'/');
     QString prefix;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         prefix += (i ? u"/"_s : QString()) + parts[i];
         if (prefix.isEmpty() || QFileInfo(prefix).isDir())
             continue;
+        const bool baseLevel = dataHome == prefix || dataHome.startsWith(prefix + u'/');
+        const mode_t mode = baseLevel ? 0700 : 0775;
         const QByteArray native = QFile::encodeName(prefix);
-        if (::mkdir(native.constData(), 0775) == 0)
-            ::chmod(native.constData(), 0775);
+        if (::mkdir(native.constData(), mode) == 0)
+            ::chmod(native.constData(), mode);
+        else if (!QFileInfo(prefix).isDir())
+            Platform::Log::line(
+                u"##### fail to create \"%1\" (%2)"_s.arg(prefix, QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -412,17 +471,18 @@ std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(cons
     return dictionary;
 }
 
+// Each file is made anew, exclusively and for this user only, and renamed into place; a link or
+// anything but a regular file of this user at its path is refused, never written through.
 bool AppPreference::_writeHandOverFile(const QString& path, const QString& text) const
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         Platform::Log::line(u"##### \"%1\" isn't writable"_s.arg(path));
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (Platform::SafeFile::replaceContents(path, text.toUtf8(), 0600, &reason))
         return true;
     Platform::Log::line(u"##### fail to update \"%1\""_s.arg(path));
-    Platform::Log::line(u"###Error: %1"_s.arg(file.errorString()));
+    Platform::Log::line(u"###Error: %1"_s.arg(reason));
     return false;
 }
 

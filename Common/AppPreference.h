@@ -52,9 +52,11 @@ public:
     std::optional<QList<DestinationInfo>> destinationInfoListForKey(const QString& key) const;
     // Stores the list without passwords and synchronizes; each password goes to the credential
     // store, and the secrets of destinations that left the list, or lost their password, are removed.
+    // A secret of older data found under "<paramName>@<nbpZone>" moves to the list's own account.
     void saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key);
-    // The credential-store account of a destination: "<paramName>@<nbpZone>".
-    static QString credentialAccount(const DestinationInfo& info);
+    // The credential-store account of a destination in the list under the key: the defaults
+    // domain, the key, the display name and the server address, each percent-encoded, joined by "/".
+    static QString credentialAccount(const DestinationInfo& info, const QString& key);
 
     // Folders of each kind (one path, or none when the product's folder names are missing),
     // created when asked.

@@ -2,12 +2,15 @@
 
 #include "Common/PreferenceKeys.h"
 #include "Platform/Log.h"
+#include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
+#include "Platform/TextDecoder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Platform::StringEncoding;
@@ -17,6 +20,8 @@ namespace {
 
 const QString kExtension = u"pfj"_s;
 const QString kCommentKey = u"Comment"_s;
+// Readable by others as the file-creation mask allows, like any document of the user.
+constexpr mode_t kFileMode = 0666;
 
 // Token sizes of the reader, in bytes: a token holds at most this many bytes.
 constexpr qsizetype kHeaderTokenBytes = 33;
@@ -30,24 +35,30 @@ struct Token {
     bool isEof = false;
 };
 
+// The bytes of one file, read from the front.
+struct ByteCursor {
+    const QByteArray& bytes;
+    qsizetype pos = 0;
+};
+
 // Reads up to the delimiter (consumed) or the end of the file, but no more than maxBytes bytes;
 // the byte after a full token is left for the next read.
-Token getToken(QFile& file, char delimiter, qsizetype maxBytes, StringEncoding encoding)
+Token getToken(ByteCursor& cursor, char delimiter, qsizetype maxBytes, Platform::TextDecoder& decoder)
 {
     Token token;
-    QByteArray bytes;
-    char c = 0;
-    while (bytes.size() < maxBytes) {
-        if (!file.getChar(&c)) {
+    const qsizetype start = cursor.pos;
+    qsizetype length = 0;
+    while (length < maxBytes) {
+        if (cursor.pos >= cursor.bytes.size()) {
             token.isEof = true;
             break;
         }
-        if (c == delimiter)
+        if (cursor.bytes.at(cursor.pos++) == delimiter)
             break;
-        bytes.append(c);
+        ++length;
     }
-    if (!bytes.isEmpty())
-        token.text = TextCodec::decode(bytes, encoding);
+    if (length > 0)
+        token.text = decoder.decode(QByteArrayView(cursor.bytes).sliced(start, length));
     return token;
 }
 
@@ -83,16 +94,16 @@ struct Header {
 
 // Lines 1 to 3: the version (one digit, at most the format's), the device type (which must be
 // the one favorites carry) and, from version 2 on, the language code.
-std::optional<Header> readHeader(QFile& file)
+std::optional<Header> readHeader(ByteCursor& file, Platform::TextDecoder& ascii)
 {
     Header header;
-    const Token version = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+    const Token version = getToken(file, '\n', kHeaderTokenBytes, ascii);
     if (!version.text || version.isEof || !isSingleDigit(*version.text))
         return std::nullopt;
     header.version = version.text->toInt();
     if (header.version > FavoriteFile::kFormatVersion)
         return std::nullopt;
-    const Token device = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+    const Token device = getToken(file, '\n', kHeaderTokenBytes, ascii);
     if (!device.text || device.isEof)
         return std::nullopt;
     if (device.text->size() <= 2 && device.text->front().isDigit())
@@ -100,7 +111,7 @@ std::optional<Header> readHeader(QFile& file)
     if (header.iotType != PreferenceKeys::kDestinationIotType)
         return std::nullopt;
     if (header.version > 1) {
-        const Token code = getToken(file, '\n', kHeaderTokenBytes, StringEncoding::ASCII);
+        const Token code = getToken(file, '\n', kHeaderTokenBytes, ascii);
         if (!code.text || code.isEof || !isSingleDigit(*code.text))
             return std::nullopt;
         header.code = code.text->toInt();
@@ -109,33 +120,47 @@ std::optional<Header> readHeader(QFile& file)
     return header;
 }
 
-// The comment line, when the file has one; the position is restored when it has none.
-std::optional<QString> readComment(QFile& file, StringEncoding encoding)
+// The comment line, when the file has one; the position is restored when it has none. Either
+// way a comment that is missing or empty reads as empty text.
+std::optional<QString> readComment(ByteCursor& file, Platform::TextDecoder& ascii, Platform::TextDecoder& text)
 {
-    const qint64 start = file.pos();
-    const Token key = getToken(file, '=', kHeaderTokenBytes, StringEncoding::ASCII);
+    const qsizetype start = file.pos;
+    const Token key = getToken(file, '=', kHeaderTokenBytes, ascii);
     if (!key.text || key.isEof)
         return std::nullopt;
     if (*key.text != kCommentKey) {
-        file.seek(start);
-        return QString();
+        file.pos = start;
+        return u""_s;
     }
-    return getToken(file, '\n', kCommentTokenBytes, encoding).text.value_or(QString());
+    return getToken(file, '\n', kCommentTokenBytes, text).text.value_or(u""_s);
 }
 
-Platform::PlistDict readOptions(QFile& file, StringEncoding encoding)
+Platform::PlistDict readOptions(ByteCursor& file, Platform::TextDecoder& text)
 {
     Platform::PlistDict options;
     for (;;) {
-        const Token key = getToken(file, '=', kKeyTokenBytes, encoding);
+        const Token key = getToken(file, '=', kKeyTokenBytes, text);
         if (!key.text || key.isEof)
             break;
-        const Token value = getToken(file, '\t', kValueTokenBytes, encoding);
-        options.insert(*key.text, value.text.value_or(QString()));
-        if (value.isEof || getToken(file, '\t', kSeparatorTokenBytes, encoding).isEof)
+        const Token value = getToken(file, '\t', kValueTokenBytes, text);
+        options.insert(*key.text, value.text.value_or(u""_s));
+        if (value.isEof || getToken(file, '\t', kSeparatorTokenBytes, text).isEof)
             break;
     }
     return options;
+}
+
+// The whole file when it is a regular file within the size cap. Only regular files: opening a
+// FIFO would block until someone writes to it.
+std::optional<QByteArray> readCapped(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(FavoriteFile::kMaxFileBytes + 1);
+    if (bytes.size() > FavoriteFile::kMaxFileBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -152,17 +177,19 @@ bool FavoriteFile::initWithContentsOfFile(const QString& path)
     *this = FavoriteFile();
     if (path.isEmpty())
         return false;
-    // Only regular files: opening a FIFO would block until someone writes to it.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const auto bytes = readCapped(path);
+    if (!bytes)
         return false;
-    const auto header = readHeader(file);
+    ByteCursor file{*bytes};
+    Platform::TextDecoder ascii(StringEncoding::ASCII);
+    const auto header = readHeader(file, ascii);
     if (!header)
         return false;
-    const auto comment = readComment(file, header->encoding);
+    Platform::TextDecoder text(header->encoding);
+    const auto comment = readComment(file, ascii, text);
     if (!comment)
         return false;
-    Platform::PlistDict options = readOptions(file, header->encoding);
+    Platform::PlistDict options = readOptions(file, text);
     if (options.isEmpty())
         return false;
     _version = header->version;
@@ -207,14 +234,18 @@ bool FavoriteFile::writeToFile(const QString& path) const
 {
     if (path.isEmpty())
         return false;
+    if (!_options || _options->isEmpty()) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (no option)"_s.arg(path));
+        return false;
+    }
     const auto body = _encodedBody(stringEncodingForLocal());
     if (!body) {
         Platform::Log::line(u"##### fail to save favorite \"%1\" (text the file cannot hold)"_s.arg(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
-        Platform::Log::line(u"##### fail to save favorite \"%1\" (%2)"_s.arg(path, file.errorString()));
+    QString reason;
+    if (!Platform::SafeFile::replaceContents(path, *body, kFileMode, &reason)) {
+        Platform::Log::line(u"##### fail to save favorite \"%1\" (%2)"_s.arg(path, reason));
         return false;
     }
     return true;
@@ -239,7 +270,11 @@ QString FavoriteFile::nameWithPath(const QString& path)
 
 bool FavoriteFile::isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && name != u"."_s && name != u".."_s;
+    const auto isOdd = [](QChar c) {
+        return c == u'/' || c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+               c.category() == QChar::Separator_Paragraph;
+    };
+    return !name.isEmpty() && !name.startsWith(u'.') && std::none_of(name.cbegin(), name.cend(), isOdd);
 }
 
 QString FavoriteFile::pathWithName(const QString& name, const QString& folder)

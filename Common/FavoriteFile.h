@@ -17,19 +17,22 @@ public:
     static constexpr qsizetype kMaxKeyBytes = 128;
     static constexpr qsizetype kMaxValueBytes = 512;
     static constexpr qsizetype kMaxCommentBytes = 255;
+    // Largest file the reader takes, in bytes (the cap of profile files); a larger one is refused.
+    static constexpr qsizetype kMaxFileBytes = 1024 * 1024;
 
     FavoriteFile() = default;
 
-    // A favorite read from the file; a missing or malformed file leaves the initial state
+    // A favorite read from the file; a missing, malformed or over-large file leaves the initial state
     // (version -1, device type 0, code -1, no comment, no options).
     static FavoriteFile favoriteFileWithContentsOfFile(const QString& path);
     // Reads the file into this favorite; false (and the initial state) when it is refused.
     bool initWithContentsOfFile(const QString& path);
 
-    // Writes the favorite atomically in the local encoding; false when the text cannot be held by
-    // that encoding or by the format (a key with "=", TAB or a line end, a value or comment with TAB
-    // or a line end, an empty key, or one past the byte limits above) or when the write fails; an
-    // existing file is then left as it was.
+    // Writes the favorite atomically in the local encoding; false when it has no option (the
+    // reader would refuse the file), when the text cannot be held by that encoding or by the format
+    // (a key with "=", TAB or a line end, a value or comment with TAB or a line end, an empty key,
+    // or one past the byte limits above), when a link or anything but a regular file of this user
+    // is at the path, or when the write fails; an existing file is then left as it was.
     bool writeToFile(const QString& path) const;
 
     int version() const { return _version; }
@@ -50,10 +53,11 @@ public:
     static QString stringByAppendingExtension(const QString& name);
     // The last path component without its extension.
     static QString nameWithPath(const QString& path);
-    // folder/name.pfj; null when either is null or the name would leave the folder ("/", ".", "..").
+    // folder/name.pfj; null when either is null or the name is not a plain file name.
     static QString pathWithName(const QString& name, const QString& folder);
     static QString nameAppendingClassic(const QString& name);
-    // True when the name can be a file name in a favorite folder.
+    // True when the name can be a favorite's file name: not empty, no "/", no control character
+    // (NUL, TAB, line ends) or line separator, and no leading "." (the listing skips such files).
     static bool isPlainFileName(const QString& name);
 
     // The encoding and language code of a new file, by the system's script: Japanese writes code

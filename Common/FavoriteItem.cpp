@@ -1,6 +1,7 @@
 #include "Common/FavoriteItem.h"
 
 #include "Common/AppUtil.h"
+#include "Common/FavoriteFile.h"
 #include "Common/PreferenceKeys.h"
 #include "Common/StringExtensions.h"
 #include "Platform/CocoaFormat.h"
@@ -57,7 +58,8 @@ std::optional<QString> FavoriteItem::checkName(const QString& name)
     if (name.isNull())
         return std::nullopt;
     if (name.isEmpty() || lengthByBytes(name) > maxNameLength() ||
-        holdsAnyOf(name, BSLocalizedString(kCharacterSetInvalidCharsForFavorite)) || isBlank(name))
+        holdsAnyOf(name, BSLocalizedString(kCharacterSetInvalidCharsForFavorite)) || isBlank(name) ||
+        !FavoriteFile::isPlainFileName(name))
         return BSLocalizedString(kStrInvalidFavoriteName);
     if (isEqualToDefaultFavoriteName(name))
         return BSLocalizedString(kStrInvalidFavoriteName2);

@@ -22,7 +22,8 @@ public:
     static constexpr qsizetype maxNameLength() { return 27; }
     static constexpr qsizetype maxCommentLength() { return 255; }
 
-    // nullopt when the name is acceptable (a null name too), else the localized reason.
+    // nullopt when the name is acceptable (a null name too), else the localized reason. A name
+    // that cannot be a favorite's plain file name (FavoriteFile::isPlainFileName) is refused.
     static std::optional<QString> checkName(const QString& name);
     static std::optional<QString> checkComment(const QString& comment);
     static bool isEqualToDefaultFavoriteName(const QString& text);

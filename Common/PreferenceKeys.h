@@ -17,7 +17,8 @@ inline const QString kDestinationsPap = u"destinations_pap"_s;
 inline const QString kAppletPath = u"Applet path"_s;
 inline const QString kAppletScript = u"Applet script"_s;
 
-// The credential store's service for destination passwords; accounts are "<paramName>@<nbpZone>".
+// The credential store's service for destination passwords; accounts name the defaults domain,
+// the list key, the display name and the server address (AppPreference::credentialAccount).
 inline const QString kCredentialService = u"FernHarbour"_s;
 
 // Info.plist.

@@ -3,6 +3,7 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SystemInfo.h"
+#include "Platform/TextDecoder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,12 +28,17 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
-// The bytes of one run of "%XX" escapes starting at pos, moving pos past it; nullopt when an
-// escape of the run is malformed.
-std::optional<QByteArray> takePercentRun(const QString& text, qsizetype& pos)
+// The bytes of the run of ASCII characters from pos, each "%XX" escape as the byte it names and
+// every other character as itself, moving pos to the end of the text or the next character
+// beyond ASCII; nullopt when an escape of the run is malformed.
+std::optional<QByteArray> takeByteRun(const QString& text, qsizetype& pos)
 {
     QByteArray bytes;
-    while (pos < text.size() && text[pos] == u'%') {
+    while (pos < text.size() && text[pos].unicode() < 0x80) {
+        if (text[pos] != u'%') {
+            bytes.append(char(text[pos++].unicode()));
+            continue;
+        }
         if (pos + 2 >= text.size())
             return std::nullopt;
         const int high = hexDigitValue(text[pos + 1]);
@@ -72,23 +78,29 @@ QString urlEncodedString(const QString& text, Platform::StringEncoding encoding)
     return QString::fromLatin1(bytes.toPercentEncoding());
 }
 
+// A multi-byte character may be spelt by escapes and plain characters together ("%83A" in code
+// page 932), so each run of bytes is decoded whole, with one decoder for the text.
 QString urlDecodedString(const QString& text, Platform::StringEncoding encoding)
 {
+    Platform::TextDecoder decoder(encoding);
     QString result;
     result.reserve(text.size());
     qsizetype pos = 0;
     while (pos < text.size()) {
-        if (text[pos] != u'%') {
-            result += text[pos++];
-            continue;
-        }
-        const std::optional<QByteArray> bytes = takePercentRun(text, pos);
+        const qsizetype start = pos;
+        const std::optional<QByteArray> bytes = takeByteRun(text, pos);
         if (!bytes)
             return text;
-        const std::optional<QString> decoded = Platform::TextCodec::decode(*bytes, encoding);
-        if (!decoded)
+        const QStringView run = QStringView(text).sliced(start, pos - start);
+        if (!run.contains(u'%')) {
+            result += run;
+        } else if (const std::optional<QString> decoded = decoder.decode(*bytes)) {
+            result += *decoded;
+        } else {
             return text;
-        result += *decoded;
+        }
+        if (pos < text.size())
+            result += text[pos++];
     }
     return result;
 }

@@ -17,8 +17,10 @@ QString escape(const QString& text);
 // unreserved ASCII letters, digits and "-._~" written as "%" and two upper-case hex digits.
 // Characters the encoding cannot hold are sent as its substitute.
 QString urlEncodedString(const QString& text, Platform::StringEncoding encoding);
-// Every run of percent escapes replaced by the characters its bytes spell in the encoding; the
-// text itself when an escape is malformed or its bytes are not valid in the encoding.
+// Every percent escape replaced by the byte it names, and each run of ASCII characters holding
+// escapes decoded whole in the encoding (so a character may be spelt by escapes and plain
+// characters together); the text itself when an escape is malformed or a run is not valid in the
+// encoding.
 QString urlDecodedString(const QString& text, Platform::StringEncoding encoding);
 
 // The property list that the text, read as XML property-list text in UTF-8, describes; nullopt

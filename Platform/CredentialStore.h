@@ -16,6 +16,8 @@ public:
     virtual std::optional<QString> password(const QString& service, const QString& account) = 0;
     virtual bool setPassword(const QString& service, const QString& account, const QString& password) = 0;
     virtual bool removePassword(const QString& service, const QString& account) = 0;
+    // True when what the store accepts outlives the process; false while secrets live in memory.
+    virtual bool keepsSecretsAcrossRuns() const = 0;
 
     // The store the system uses; an in-memory store until one is installed.
     static CredentialStore& shared();
@@ -29,6 +31,7 @@ public:
     std::optional<QString> password(const QString& service, const QString& account) override;
     bool setPassword(const QString& service, const QString& account, const QString& password) override;
     bool removePassword(const QString& service, const QString& account) override;
+    bool keepsSecretsAcrossRuns() const override { return false; }
 
 private:
     std::mutex m_mutex;

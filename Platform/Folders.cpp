@@ -48,7 +48,12 @@ QString Folders::userLibrary()
     const QString overridden = environmentPath("FERNHARBOUR_USER_LIBRARY");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/FernHarbour/Library"_s;
+    return userDataHome() + u"/FernHarbour/Library"_s;
+}
+
+QString Folders::userDataHome()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString Folders::localLibrary()

@@ -8,8 +8,11 @@ namespace Platform {
 // The folders the system keeps its files in.
 class Folders {
 public:
-    // The user's Library: $FERNHARBOUR_USER_LIBRARY, else $XDG_DATA_HOME/FernHarbour/Library.
+    // The user's Library: $FERNHARBOUR_USER_LIBRARY, else <userDataHome>/FernHarbour/Library.
     static QString userLibrary();
+    // The folder of the user's data files, $XDG_DATA_HOME, else ~/.local/share. The XDG base
+    // directory rule wants it, and each level above it, made 0700 when missing.
+    static QString userDataHome();
     // The machine-wide Library: $FERNHARBOUR_LOCAL_LIBRARY, else /usr/local/share/FernHarbour/Library.
     static QString localLibrary();
     // A folder only this user can reach: $XDG_RUNTIME_DIR/fernharbour, else $TMPDIR/fernharbour-<uid>.

@@ -18,6 +18,7 @@ public:
     std::optional<QString> password(const QString& service, const QString& account) override;
     bool setPassword(const QString& service, const QString& account, const QString& password) override;
     bool removePassword(const QString& service, const QString& account) override;
+    bool keepsSecretsAcrossRuns() const override { return !isUsingMemoryFallback(); }
 
     // True once the store was found unreachable and secrets live in memory.
     bool isUsingMemoryFallback() const { return m_fallback != nullptr; }

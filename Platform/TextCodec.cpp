@@ -1,18 +1,17 @@
 #include "Platform/TextCodec.h"
 
+#include "Platform/TextDecoder.h"
+
 #include <QHash>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace Platform {
 
 namespace {
 
-// Decoding is stateless, so that a sequence cut off at the end of the input is an error rather
-// than a state kept for more. Encoding is not: Qt's own Latin-1 encoder does not report what it
+// Decoding is stateless (TextDecoder). Encoding is not: Qt's own Latin-1 encoder does not report what it
 // cannot encode when stateless; the one case a stateful encoder keeps back, a high surrogate at
 // the end, is refused before encoding.
-constexpr auto DecoderFlags = QStringConverter::Flag::Stateless;
 constexpr auto EncoderFlags = QStringConverter::Flag::Default;
 
 QStringEncoder encoderFor(StringEncoding encoding)
@@ -24,18 +23,6 @@ QStringEncoder encoderFor(StringEncoding encoding)
         return QStringEncoder(QStringConverter::Utf16, EncoderFlags);
     default:
         return QStringEncoder(TextCodec::encodingName(encoding).constData(), EncoderFlags);
-    }
-}
-
-QStringDecoder decoderFor(StringEncoding encoding)
-{
-    switch (encoding) {
-    case StringEncoding::UTF8:
-        return QStringDecoder(QStringConverter::Utf8, DecoderFlags);
-    case StringEncoding::UTF16:
-        return QStringDecoder(QStringConverter::Utf16, DecoderFlags);
-    default:
-        return QStringDecoder(TextCodec::encodingName(encoding).constData(), DecoderFlags);
     }
 }
 
@@ -75,13 +62,7 @@ qsizetype codePointLength(QStringView text, qsizetype pos)
 
 std::optional<QString> TextCodec::decode(const QByteArray& bytes, StringEncoding encoding)
 {
-    QStringDecoder decoder = decoderFor(encoding);
-    if (!decoder.isValid())
-        return std::nullopt;
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return TextDecoder(encoding).decode(bytes);
 }
 
 std::optional<QByteArray> TextCodec::encode(const QString& text, StringEncoding encoding)

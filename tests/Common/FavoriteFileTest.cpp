@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,28 @@ TEST_F(FavoriteFileTest, RefusesTextTheFormatOrTheEncodingCannotHold)
     }
 }
 
+// The reader refuses a file without options, so the writer never makes one.
+TEST_F(FavoriteFileTest, RefusesToSaveAnEmptyOptionSet)
+{
+    const QString path = pathOf(u"empty.pfj"_s);
+    EXPECT_FALSE(favorite(u"c"_s, {}).writeToFile(path));
+    FavoriteFile unset;
+    unset.setComment(u"c"_s);
+    EXPECT_FALSE(unset.writeToFile(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A link planted where the favorite goes is refused, never written through.
+TEST_F(FavoriteFileTest, RefusesToWriteThroughALinkAtItsPath)
+{
+    const QString victim = writeBytes(u"victim"_s, "precious");
+    const QString path = pathOf(u"planted.pfj"_s);
+    ASSERT_TRUE(QFile::link(victim, path));
+    EXPECT_FALSE(favorite(u"c"_s, {{u"A"_s, u"1"_s}}).writeToFile(path));
+    EXPECT_EQ(bytesOf(victim), "precious");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+}
+
 TEST_F(FavoriteFileTest, AcceptsTextAtTheByteLimits)
 {
     Platform::SystemInfo::shared().setUiLanguage(u"ja"_s);
@@ -159,11 +182,13 @@ TEST_F(FavoriteFileTest, ReadsFilesOfOtherWriters)
          {{u"QZA"_s, u"\u3044"_s}}},
         {"later key replaces the earlier", "2\n3\n3\nComment=\nQZA=1\t\tQZA=2\t\t", u""_s, {{u"QZA"_s, u"2"_s}}},
         {"last value without separators", "2\n3\n3\nComment=c\nQZA=1", u"c"_s, {{u"QZA"_s, u"1"_s}}},
+        {"empty comment", "2\n3\n3\nComment=\nQZA=1\t\t", u""_s, {{u"QZA"_s, u"1"_s}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const FavoriteFile read = FavoriteFile::favoriteFileWithContentsOfFile(writeBytes(u"r.pfj"_s, c.bytes));
         EXPECT_EQ(read.comment(), c.comment);
+        EXPECT_FALSE(read.comment().isNull()) << "an empty comment is empty text, not none";
         EXPECT_EQ(read.options(), c.options);
     }
 }
@@ -190,6 +215,10 @@ TEST_F(FavoriteFileTest, RefusedFilesKeepTheInitialState)
         expectInitialState(read);
     }
     expectInitialState(FavoriteFile::favoriteFileWithContentsOfFile(pathOf(u"missing.pfj"_s)));
+    const QByteArray head = "2\n3\n3\nComment=\nQZA=1\t\t";
+    const QByteArray atCap = head + QByteArray(FavoriteFile::kMaxFileBytes - head.size(), '\t');
+    EXPECT_TRUE(FavoriteFile::favoriteFileWithContentsOfFile(writeBytes(u"cap.pfj"_s, atCap)).options().has_value());
+    expectInitialState(FavoriteFile::favoriteFileWithContentsOfFile(writeBytes(u"over.pfj"_s, atCap + '\t')));
     const QString fifo = pathOf(u"fifo.pfj"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     expectInitialState(FavoriteFile::favoriteFileWithContentsOfFile(fifo)); // and the open does not block
@@ -213,7 +242,7 @@ TEST_F(FavoriteFileTest, NamesAndPaths)
     EXPECT_EQ(FavoriteFile::nameWithPath(u"/x/y/My set.pfj"_s), u"My set"_s);
     EXPECT_EQ(FavoriteFile::pathWithName(u"My set"_s, u"/x"_s), u"/x/My set.pfj"_s);
     EXPECT_EQ(FavoriteFile::nameAppendingClassic(u"A"_s), u"A (Classic)"_s);
-    for (const QString& name : {u"a/b"_s, u"."_s, u".."_s, u"/"_s, QString()}) {
+    for (const QString& name : {u"a/b"_s, u"."_s, u".."_s, u"/"_s, QString(), u"a\0b"_s, u".x"_s, u"a\tb"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(FavoriteFile::pathWithName(name, u"/x"_s).isNull());
     }

@@ -77,6 +77,13 @@ TEST(StringExtensions, UrlDecodedString)
         {u"%FF%20"_s, StringEncoding::UTF8, u"%FF%20"_s},
         // Part of a multi-byte character split across two runs is not a character.
         {u"%E6%97x%A5"_s, StringEncoding::UTF8, u"%E6%97x%A5"_s},
+        {u"%E6%97\u00E9%A5"_s, StringEncoding::UTF8, u"%E6%97\u00E9%A5"_s},
+        // A lead byte as an escape and its trail byte as a plain character spell one character.
+        {u"%83A"_s, StringEncoding::ShiftJIS, u"\u30A2"_s},
+        {u"x=%83A%83C%83%5E"_s, StringEncoding::ShiftJIS, u"x=\u30A2\u30A4\u30BF"_s},
+        {u"%B0A"_s, StringEncoding::GB_18030_2000, u"\u7646"_s},
+        {u"\u00E9%83A\u00E9"_s, StringEncoding::ShiftJIS, u"\u00E9\u30A2\u00E9"_s},
+        {u"%83"_s, StringEncoding::ShiftJIS, u"%83"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(urlDecodedString(c.text, c.encoding), c.decoded) << c.text.toStdString();

@@ -25,6 +25,7 @@ TEST(MemoryCredentialStore, KeepsSecretsByServiceAndAccount)
     EXPECT_TRUE(store.removePassword(u"svc"_s, u"alice"_s));
     EXPECT_FALSE(store.removePassword(u"svc"_s, u"alice"_s));
     EXPECT_EQ(store.password(u"svc"_s, u"alice"_s), std::nullopt);
+    EXPECT_FALSE(store.keepsSecretsAcrossRuns());
 }
 
 // Joining service and account naively would make these two the same entry.

@@ -4,6 +4,7 @@
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST_F(KeychainCredentialStoreTest, StoresReadsReplacesAndRemovesSecrets)
     EXPECT_FALSE(store.password(m_service, account).has_value());
     EXPECT_TRUE(store.removePassword(m_service, account)) << "removing what is gone is no failure";
     EXPECT_FALSE(store.isUsingMemoryFallback());
+    EXPECT_TRUE(store.keepsSecretsAcrossRuns());
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
@@ -68,6 +70,10 @@ TEST_F(KeychainCredentialStoreTest, WaitingForTheStoreIsAModalSession)
     ASSERT_TRUE(store.setPassword(m_service, u"m@n"_s, u"x"_s));
     EXPECT_FALSE(ranDuringWait) << "a delayed perform ran while the store was awaited";
     store.removePassword(m_service, u"m@n"_s);
+    // The held perform runs once the loop turns again; nothing of this test is left for the next.
+    for (int i = 0; i < 5 && !ranDuringWait; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(ranDuringWait);
 }
 
 // Without any reachable store, secrets stay in memory for the run, and one line says so.
@@ -84,6 +90,7 @@ TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
         Platform::KeychainCredentialStore store;
         EXPECT_TRUE(store.setPassword(u"FernHarbourTest"_s, u"x@y"_s, u"in-memory"_s));
         EXPECT_TRUE(store.isUsingMemoryFallback());
+        EXPECT_FALSE(store.keepsSecretsAcrossRuns()) << "what it accepts now ends with the run";
         EXPECT_EQ(store.password(u"FernHarbourTest"_s, u"x@y"_s), std::optional<QString>(u"in-memory"_s));
         EXPECT_TRUE(store.removePassword(u"FernHarbourTest"_s, u"x@y"_s));
         EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
