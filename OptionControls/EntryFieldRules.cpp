@@ -110,7 +110,7 @@ bool isNumFormat(const QString& text, const NumberField& field)
     if (text.isEmpty())
         return true;
     const bool decimals = typedDecimals(field.unit) > 0;
-    const QString pattern = !decimals             ? u"-?[0-9]*"_s
+    const QString pattern = !decimals            ? u"-?[0-9]*"_s
                             : field.decimalComma ? u"-?[0-9]*[,]?[0-9]*"_s
                                                  : u"-?[0-9]*[.]?[0-9]*"_s;
     if (!wholeMatch(text, pattern))

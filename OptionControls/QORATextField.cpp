@@ -30,8 +30,8 @@ QORATextField::~QORATextField() = default;
 
 void QORATextField::awakeFromNib()
 {
-    NotifyUnit::addObserver(m_observer, [this](const Platform::Notification&) { validate(); },
-                            OptionControlKeys::kValidate);
+    NotifyUnit::addObserver(
+        m_observer, [this](const Platform::Notification&) { validate(); }, OptionControlKeys::kValidate);
     isNum = true;
     mUnit = 2;
     mMaxDigit = 4;
@@ -133,8 +133,7 @@ void QORATextField::validateTextField()
 
 void QORATextField::validateTextFieldforNumber()
 {
-    const double clamped =
-        std::clamp(EntryFieldRules::commaReading(text()), std::min(mMinValue, mMaxValue), mMaxValue);
+    const double clamped = std::clamp(EntryFieldRules::commaReading(text()), std::min(mMinValue, mMaxValue), mMaxValue);
     QString shown = EntryFieldRules::printed(clamped, unitFormat());
     if (usesDecimalComma())
         shown.replace(u'.', u',');

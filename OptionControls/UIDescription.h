@@ -10,8 +10,18 @@
 #include <vector>
 
 // The kinds of option control ("control_type").
-enum class ControlKind { CheckBox, PopupButton, RadioButton, HRadioButton, TextFieldNumber, TextFieldText,
-                         SecureTextFieldText, Slider, DatePicker, Other };
+enum class ControlKind {
+    CheckBox,
+    PopupButton,
+    RadioButton,
+    HRadioButton,
+    TextFieldNumber,
+    TextFieldText,
+    SecureTextFieldText,
+    Slider,
+    DatePicker,
+    Other
+};
 
 // One entry of "choices": the option value, its display text key and the pop-up separator flag.
 struct ControlChoice {
