@@ -148,9 +148,9 @@ void OrvalPluginQORAUI::place(QWidget* widget, const QRectF& frame)
 
 QLabel* OrvalPluginQORAUI::makeLabel(const QString& labelText, const QRectF& frame)
 {
+    // Labels take no input; they stay enabled so that their colour tells the control's state.
     auto* label = new QLabel(labelText, this);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setEnabled(false);
     place(label, frame);
     return label;
 }
@@ -681,7 +681,7 @@ double OrvalPluginQORAUI::getControlHeight() const
         height = (grouped ? 48 : kRow) + (hasTitle ? kRow : 0);
     else if (d.kind == ControlKind::PopupButton || d.kind == ControlKind::Slider)
         height = hasTitle ? 48 : kRow;
-    else if (d.kind == ControlKind::RadioButton)
+    else if (isRadio(d.kind))
         height = 20 * double(d.choiceCount()) + (hasTitle ? kRow : 0);
     else if (d.kind == ControlKind::DatePicker)
         height = hasTitle ? 203 : 179;

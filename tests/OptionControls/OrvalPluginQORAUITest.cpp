@@ -195,6 +195,41 @@ TEST_F(OrvalPluginQORAUITest, RadioValuesAndUnsupportedValue)
     EXPECT_TRUE(rows[3]->isEnabled());
 }
 
+TEST_F(OrvalPluginQORAUITest, HorizontalRadioIsARadioControl)
+{
+    ControlDescription horizontal = *ui.control(u"Binding"_s);
+    horizontal.kind = ControlKind::HRadioButton;
+    horizontal.controlType = u"HRadioButton"_s;
+    OrvalPluginQORAUI view(QRectF(0, 0, 300, 200), 200, nullptr);
+    view.createControls(horizontal);
+    EXPECT_EQ(view.radioButtons().size(), 4);
+    EXPECT_EQ(view.getStringValue(), u"Left"_s);
+    view.setStringValue(u"Top"_s);
+    EXPECT_TRUE(view.radioButtons().at(2)->isChecked());
+    EXPECT_EQ(view.getControlHeight(), 104);
+}
+
+TEST_F(OrvalPluginQORAUITest, GroupIconAndItemIcons)
+{
+    ControlDescription grouped = *ui.control(u"Mode"_s);
+    grouped.isGroupMain = true;
+    grouped.isEnabledIcon = true;
+    grouped.groupTitle = u"Group"_s;
+    OrvalPluginQORAUI view(QRectF(0, 0, 300, 200), 200, nullptr);
+    view.setControlDictionaryPluginBundle(grouped, Platform::Bundle(kPaneBundle));
+    view.updateControl();
+    ASSERT_TRUE(view.groupIconView());
+    EXPECT_EQ(frame(view.groupIconView()), QRectF(0, 176, 24, 24));
+    EXPECT_EQ(frame(view.groupTitleLabel()), QRectF(24, 176, 276, 20));
+    EXPECT_EQ(frame(view.popupButtonWidget()), QRectF(24, 152, 276, 24)) << "the group title takes the first row";
+    EXPECT_FALSE(view.popupButtonWidget()->itemIcon(0).isNull());
+    EXPECT_TRUE(view.popupButtonWidget()->itemIcon(1).isNull()) << "a missing icon is left out";
+    EXPECT_EQ(OrvalPluginQORAUI::getIconImage(kPaneBundle + u"/Contents/Resources/group_icon.png"_s).size(),
+              QSize(16, 16));
+    EXPECT_EQ(OrvalPluginQORAUI::getIconImage(kPaneBundle + u"/Contents/Resources/Mode_A.png"_s).size(), QSize(8, 8));
+    EXPECT_TRUE(OrvalPluginQORAUI::getIconImage(kPaneBundle + u"/Contents/Resources/none.png"_s).isNull());
+}
+
 TEST_F(OrvalPluginQORAUITest, NumberControlLayoutAndValues)
 {
     const auto view = build(u"Copies"_s);
