@@ -593,16 +593,17 @@ void OrvalPluginQORAUI::buildChildControls(double W, double H, const QString& pa
     child_controls.clear();
     if (!ui)
         return;
-    const auto entryOf = [&](qsizetype i) {
+    static const ControlDescription missing;
+    const auto entryOf = [&](qsizetype i) -> const ControlDescription& {
         const ControlDescription* entry = ui->control(names.at(i));
-        return entry ? *entry : ControlDescription{};
+        return entry ? *entry : missing;
     };
     double offset = 72;
     double shift = 0;
     qsizetype columns = 1;
     qsizetype column = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const ControlDescription entry = entryOf(i);
+        const ControlDescription& entry = entryOf(i);
         if (entry.flag(entry.isParagraph))
             shift = 18;
         if (columns == 1) {

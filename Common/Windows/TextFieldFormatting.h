@@ -4,7 +4,6 @@
 #include "Common/TextFieldFormatter.h"
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
 class QLineEdit;
