@@ -2,6 +2,7 @@
 
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
+#include "Common/DecimalCommaLanguage.h"
 #include "Common/StringExtensions.h"
 #include "FernQuill/DecimalText.h"
 #include "FernQuill/EncDec.h"
@@ -9,7 +10,6 @@
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/SystemInfo.h"
-#include "Platform/UserDefaults.h"
 
 #include <QStringList>
 #include <QtNumeric>
@@ -153,21 +153,6 @@ qint64 integerOf(const PlistValue& value)
 QString scaledToInteger(const QString& value, float factor)
 {
     return QString::number(std::lround(PlistValue(value).toDouble() * double(factor)));
-}
-
-// The languages whose number controls use a decimal comma, by the first "AppleLanguages" entry.
-bool isDecimalCommaLanguage()
-{
-    const Platform::PlistArray languages =
-        Platform::UserDefaults::standardUserDefaults().arrayForKey(u"AppleLanguages"_s);
-    if (languages.empty())
-        return false;
-    const QString first = languages.front().toString();
-    for (const char16_t* language : {u"es", u"de", u"it", u"fr"}) {
-        if (first.contains(QStringView(language)))
-            return true;
-    }
-    return false;
 }
 
 // ---- imposition tables ----
