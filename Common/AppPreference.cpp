@@ -166,6 +166,13 @@ AppPreference& AppPreference::sharedInstance()
     return instance;
 }
 
+void AppPreference::resetSharedInstance()
+{
+    AppPreference& instance = sharedInstance();
+    instance._destinationInfo.reset();
+    instance._japanesePreferred.reset();
+}
+
 Platform::StringEncoding AppPreference::stringEncodingForServer() const
 {
 #ifdef FERN_LAUNCHER_BUILD
@@ -238,11 +245,12 @@ QString AppPreference::optionWindowTitleWithAppName(const QString& appName) cons
 
 bool AppPreference::isJapanesePreferred() const
 {
-    static const bool japanese = [] {
+    if (!_japanesePreferred) {
         const QStringList localizations = BSPrincipalBundle().preferredLocalizations();
-        return !localizations.isEmpty() && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
-    }();
-    return japanese;
+        _japanesePreferred =
+            !localizations.isEmpty() && (localizations.first() == u"Japanese"_s || localizations.first() == u"ja"_s);
+    }
+    return *_japanesePreferred;
 }
 
 QString AppPreference::credentialAccount(const DestinationInfo& info, const QString& key)

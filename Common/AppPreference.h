@@ -25,6 +25,9 @@ public:
     static constexpr int kSystemVersion10_7 = 0x1070;
 
     static AppPreference& sharedInstance();
+    // Forgets the current destination and what was worked out on first use; files read are kept
+    // only while they stay unchanged anyway (tests).
+    static void resetSharedInstance();
 
     // The encoding of all text exchanged with the print server.
     Platform::StringEncoding stringEncodingForServer() const;
@@ -40,7 +43,7 @@ public:
 
     // The device type that favorites files carry.
     static constexpr int destinationIotType() { return PreferenceKeys::kDestinationIotType; }
-    // The bundle's first preferred localization is "Japanese" or "ja"; worked out once.
+    // The bundle's first preferred localization is "Japanese" or "ja"; worked out on first use.
     bool isJapanesePreferred() const;
 
     const std::optional<DestinationInfo>& getDestinationInfo() const { return _destinationInfo; }
@@ -101,4 +104,5 @@ private:
     std::optional<DestinationInfo> _destinationInfo;
     // The product's "miscellaneous" resource, read again when its file changes.
     Platform::ParsedFileCache<Platform::PlistDict> m_miscellaneous;
+    mutable std::optional<bool> _japanesePreferred;
 };

@@ -13,7 +13,8 @@ namespace Platform {
 class KeychainCredentialStore : public CredentialStore {
 public:
     // Upper limit of one wait for the store, in milliseconds (tests shorten it).
-    static inline int s_jobTimeoutMs = 10000;
+    static constexpr int kDefaultJobTimeoutMs = 10000;
+    static inline int s_jobTimeoutMs = kDefaultJobTimeoutMs;
 
     std::optional<QString> password(const QString& service, const QString& account) override;
     bool setPassword(const QString& service, const QString& account, const QString& password) override;

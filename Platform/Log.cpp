@@ -64,6 +64,12 @@ LogCapture::~LogCapture()
     }
 }
 
+void LogCapture::endAllCaptures()
+{
+    std::lock_guard lock(captureMutex);
+    innermostCapture = nullptr;
+}
+
 QStringList LogCapture::lines() const
 {
     std::lock_guard lock(m_mutex);

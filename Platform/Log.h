@@ -24,6 +24,10 @@ public:
     QStringList lines() const;
     bool contains(const QString& fragment) const;
 
+    // Stops every capture that still collects, so that lines reach none until the next capture
+    // starts (tests).
+    static void endAllCaptures();
+
 private:
     friend class Log;
     void append(const QString& text);

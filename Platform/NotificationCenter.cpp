@@ -72,14 +72,17 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 NotificationCenter::~NotificationCenter()
 {
-    std::vector<NotificationObserver*> observers;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& registration : m_registrations)
-            observers.push_back(registration->observer);
-    }
-    for (NotificationObserver* observer : observers)
+    for (NotificationObserver* observer : registeredObservers())
         observer->forgetCenter(this);
+}
+
+std::vector<NotificationObserver*> NotificationCenter::registeredObservers()
+{
+    std::vector<NotificationObserver*> observers;
+    std::lock_guard lock(m_mutex);
+    for (const auto& registration : m_registrations)
+        observers.push_back(registration->observer);
+    return observers;
 }
 
 void NotificationCenter::addObserver(NotificationObserver& observer, const QString& name, Handler handler,
@@ -108,6 +111,12 @@ void NotificationCenter::removeObserver(NotificationObserver& observer)
 void NotificationCenter::removeObserver(NotificationObserver& observer, const QString& name)
 {
     removeRegistrations([&](const Registration& r) { return r.observer == &observer && r.name == name; });
+}
+
+void NotificationCenter::removeAllObservers()
+{
+    for (NotificationObserver* observer : registeredObservers())
+        removeObserver(*observer);
 }
 
 void NotificationCenter::removeRegistrations(const std::function<bool(const Registration&)>& which)
@@ -188,6 +197,13 @@ int NotificationQueue::pendingCount() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_pending.size());
+}
+
+void NotificationQueue::discardPending()
+{
+    std::lock_guard lock(m_mutex);
+    m_pending.clear();
+    m_scheduled = false;
 }
 
 void NotificationQueue::postPending()

@@ -38,6 +38,9 @@ public:
     void postNotification(const Notification& notification);
     void postNotificationName(const QString& name, const void* object = nullptr, const PlistDict& userInfo = {});
 
+    // Ends every registration of every observer (tests).
+    void removeAllObservers();
+
     NotificationCenter() = default;
     // Observers that outlive the center forget it; none of their handlers runs afterwards.
     ~NotificationCenter();
@@ -46,6 +49,7 @@ public:
 
 private:
     struct Registration;
+    std::vector<NotificationObserver*> registeredObservers();
     void removeRegistrations(const std::function<bool(const Registration&)>& which);
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Registration>> m_registrations;
@@ -76,6 +80,8 @@ public:
     void enqueueWhenIdle(const Notification& notification);
     // Number of notifications waiting (tests).
     int pendingCount() const;
+    // Drops the notifications waiting; the next request schedules a posting again (tests).
+    void discardPending();
 
 private:
     NotificationQueue() = default;

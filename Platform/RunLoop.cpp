@@ -116,6 +116,13 @@ void RunLoop::cancelPerforms(QObject* context)
     std::erase_if(threadPerforms(), [&](const auto& entry) { return entry.second.context == context; });
 }
 
+void RunLoop::cancelAllPerforms()
+{
+    threadPerforms().clear();
+    if (onMainThread())
+        heldUntilNoSession().clear();
+}
+
 Modal::Session::Session() : m_counted(onMainThread())
 {
     if (m_counted)

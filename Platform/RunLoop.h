@@ -16,6 +16,9 @@ public:
     static void cancelPerform(int id);
     // Cancels every waiting perform of the context.
     static void cancelPerforms(QObject* context);
+    // Cancels every waiting perform of the calling thread and, on the main thread, whatever waits
+    // for the end of a modal session (tests).
+    static void cancelAllPerforms();
 };
 
 // Modal sessions. Every modal run of the system (a dialog's exec, a synchronous wait on URL

@@ -56,6 +56,17 @@ void PrintOrderWinController::_dropWindow()
     controller.m_ui.reset();
 }
 
+void PrintOrderWinController::resetSharedInstance()
+{
+    _dropWindow();
+    PrintOrderWinController& controller = sharedInstance();
+    controller._parentDidEndSelector = nullptr;
+    controller._parentWinController = nullptr;
+    controller._isModalWindow = false;
+    controller._itemsArray.clear();
+    controller.m_hasItems = false;
+}
+
 QDialog* PrintOrderWinController::window()
 {
     if (!m_window) {

@@ -22,6 +22,8 @@ public:
     using DidEndCallback = std::function<void(int result)>;
 
     static PrintOrderWinController& sharedInstance();
+    // Drops the window, the rows and the parent's callback, as before the first showing (tests).
+    static void resetSharedInstance();
     ~PrintOrderWinController() override;
 
     // Shows the window with the paths as rows and runs it modally until OK or Cancel.

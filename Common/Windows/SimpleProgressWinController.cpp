@@ -39,6 +39,14 @@ void SimpleProgressWinController::_dropWindow()
     controller.m_ui.reset();
 }
 
+void SimpleProgressWinController::resetSharedInstance()
+{
+    _dropWindow();
+    SimpleProgressWinController& controller = sharedInstance();
+    controller.m_value = 0;
+    controller.m_maximum = 0;
+}
+
 QDialog* SimpleProgressWinController::window()
 {
     if (!m_window) {

@@ -12,6 +12,8 @@ class SimpleProgress;
 class SimpleProgressWinController {
 public:
     static SimpleProgressWinController& sharedInstance();
+    // Drops the window and the bar's values, as before the first use (tests).
+    static void resetSharedInstance();
     ~SimpleProgressWinController();
 
     // The window, loaded from its description on first use.

@@ -186,6 +186,31 @@ TEST_F(HttpStreamTest, AWriteWithoutProgressFailsAfterTheStallLimit)
     EXPECT_EQ(stream.error().code, ETIMEDOUT);
 }
 
+// A misspelt switch must fail the test that set it: while the simulator holds a key it does not
+// know, no switch applies and it answers 500 naming the key.
+TEST_F(HttpStreamTest, TheSimulatorRefusesAScenarioKeyItDoesNotKnow)
+{
+    const QString unknownKeys[] = {u"dealy-ms"_s, u"FQ_ISSTART.reslt"_s};
+    for (const QString& key : unknownKeys) {
+        SCOPED_TRACE(key.toStdString());
+        m_sim.clearScenario();
+        m_sim.setScenario(u"garbage"_s, u"1"_s);
+        m_sim.setScenario(key, u"1"_s);
+        HttpStream stream(cgiMessage());
+        ASSERT_TRUE(stream.open());
+        EXPECT_EQ(readAll(stream), "unknown scenario key \"" + key.toUtf8() + "\"\n");
+        EXPECT_EQ(stream.statusCode(), 500);
+        EXPECT_TRUE(m_sim.commandLog().value(m_sim.requestCount() - 1).endsWith(u" FQ_ISSTART 500"_s))
+            << m_sim.commandLog().join(u'\n').toStdString();
+    }
+    m_sim.clearScenario();
+    m_sim.setScenario(u"FQ_ISSTART.status"_s, u"503"_s);
+    HttpStream stream(cgiMessage());
+    ASSERT_TRUE(stream.open());
+    readAll(stream);
+    EXPECT_EQ(stream.statusCode(), 503) << "the switches apply again once the unknown key is gone";
+}
+
 TEST_F(HttpStreamTest, ReadingANeverOpenedStreamIsAnError)
 {
     HttpStream stream(cgiMessage());

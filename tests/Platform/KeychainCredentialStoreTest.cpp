@@ -8,6 +8,9 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -76,14 +79,24 @@ TEST_F(KeychainCredentialStoreTest, WaitingForTheStoreIsAModalSession)
     EXPECT_TRUE(ranDuringWait);
 }
 
-// Without any reachable store, secrets stay in memory for the run, and one line says so.
-// The bus address counts only before the process first reaches the bus, so this test needs a
-// process of its own, as ctest gives every test.
-TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
+// Ends a process started for one test, which reports nothing itself: each failed expectation
+// goes to standard error, where the starting process shows it; status 0 when all held.
+[[noreturn]] void exitWithTheResults()
 {
-    const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                     part.message());
+    }
+    std::fflush(stderr);
+    std::_Exit(result->Failed() ? 1 : 0);
+}
+
+// Without any reachable store, secrets stay in memory for the run, and one line says so.
+[[noreturn]] void useTheStoreWithoutABus()
+{
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fernharbour-bus");
-    const int previousTimeout = Platform::KeychainCredentialStore::s_jobTimeoutMs;
     Platform::KeychainCredentialStore::s_jobTimeoutMs = 3000;
     {
         Platform::LogCapture log;
@@ -96,11 +109,15 @@ TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
         EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
         EXPECT_FALSE(log.lines().join(u'\n').contains(u"in-memory"_s)) << "the secret itself is never logged";
     }
-    Platform::KeychainCredentialStore::s_jobTimeoutMs = previousTimeout;
-    if (previous.isNull())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
-        qputenv("DBUS_SESSION_BUS_ADDRESS", previous);
+    exitWithTheResults();
+}
+
+// The bus address counts only before the process first reaches the bus, so the store is tried in
+// a process started afresh for this test (its expectations print there).
+TEST(KeychainCredentialStoreFallbackTest, UnreachableStoreKeepsSecretsInMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(useTheStoreWithoutABus(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -45,6 +45,16 @@ TEST_F(UrlLoaderTest, PostsTheBodyWithItsHeadersAndKeepsTheStatusApartFromFailur
     EXPECT_TRUE(raw.endsWith("\r\n\r\n<hello/>"));
 }
 
+// The web-service side refuses a misspelt switch as the CGI side does.
+TEST_F(UrlLoaderTest, TheSimulatorRefusesAScenarioKeyItDoesNotKnow)
+{
+    m_sim.setScenario(u"soap-replly"_s, u"close"_s);
+    const UrlLoader::Response response = UrlLoader::post(request());
+    EXPECT_FALSE(response.failed()) << response.errorText.toStdString();
+    EXPECT_EQ(response.httpStatus, 500);
+    EXPECT_EQ(response.body, "unknown scenario key \"soap-replly\"\n");
+}
+
 TEST_F(UrlLoaderTest, FailuresCarryTheirKind)
 {
     struct Case {

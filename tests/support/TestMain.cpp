@@ -1,5 +1,8 @@
 // Every test process runs with a private HOME, XDG folders and TMPDIR, so that no test reads or
-// writes the user's real settings, and with an offscreen QApplication.
+// writes the user's real settings, and with an offscreen QApplication. After each test the
+// isolation listener puts the process back as it was.
+#include "TestIsolationListener.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,5 +41,6 @@ int main(int argc, char** argv)
     usePrivateFolders(root.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestIsolationListener(root.path()));
     return RUN_ALL_TESTS();
 }

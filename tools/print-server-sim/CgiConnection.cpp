@@ -16,6 +16,7 @@ namespace {
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kMaxBodyTextBytes = 4 * 1024 * 1024;
 constexpr int kHttpOk = 200;
+constexpr int kHttpServerError = 500;
 constexpr qint64 kStalledReadBuffer = 4096;
 
 qsizetype headEnd(const QByteArray& head)
@@ -264,7 +265,10 @@ void CgiConnection::handleRequest()
     const QByteArray cgiPath = QByteArray(Protocol::kCgiDirectory) + Protocol::kCgiProgram;
     int status = kHttpOk;
     QByteArray body;
-    if (m_path != cgiPath)
+    if (const QByteArray refusal = m_scenario.refuseUnknownKey(); !refusal.isEmpty()) {
+        status = kHttpServerError;
+        body = refusal;
+    } else if (m_path != cgiPath)
         status = 404;
     else if (m_method != "POST")
         status = 405;

@@ -55,6 +55,7 @@ bool Scenario::setDefault(const QString& key, const QString& value)
 void Scenario::reload(const QString& path)
 {
     m_file.clear();
+    m_unknownKey.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -66,15 +67,26 @@ void Scenario::reload(const QString& path)
             continue;
         const QString key = line.left(equals).trimmed();
         if (!isKnownKey(key)) {
-            std::fprintf(stderr, "print-server-sim: unknown scenario key %s refused\n", qPrintable(key));
+            if (m_unknownKey.isEmpty() || key < m_unknownKey)
+                m_unknownKey = key;
             continue;
         }
         m_file.insert(key, line.mid(equals + 1).trimmed());
     }
 }
 
+QByteArray Scenario::refuseUnknownKey() const
+{
+    if (m_unknownKey.isEmpty())
+        return {};
+    std::fprintf(stderr, "print-server-sim: unknown scenario key \"%s\" refused\n", qPrintable(m_unknownKey));
+    return "unknown scenario key \"" + m_unknownKey.toUtf8() + "\"\n";
+}
+
 QString Scenario::value(const QString& command, const QString& key, const QString& fallback) const
 {
+    if (!m_unknownKey.isEmpty())
+        return fallback;
     for (const QString& name : {command + u'.' + key, key}) {
         if (const auto it = m_file.constFind(name); it != m_file.cend())
             return *it;

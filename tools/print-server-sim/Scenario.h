@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -20,12 +21,18 @@
 // The web-service side adds the keys of SoapConnection, with the operation name as the command.
 //
 // A key the simulator does not know (after its "<COMMAND>." part) is refused: setDefault answers
-// false, and reload leaves the line out with a message on stderr.
+// false; while the file holds one, no switch applies and every request is answered with status
+// 500 naming the key, so that a misspelt switch fails its test.
 class Scenario {
 public:
     bool setDefault(const QString& key, const QString& value);
     void reload(const QString& path);
     static bool isKnownKey(const QString& key);
+
+    // The first unknown key of the file, in key order; empty when every key is known.
+    const QString& unknownKey() const { return m_unknownKey; }
+    // With an unknown key: one line on stderr and the reply body that names the key; else empty.
+    QByteArray refuseUnknownKey() const;
 
     QString value(const QString& command, const QString& key, const QString& fallback = QString()) const;
     int intValue(const QString& command, const QString& key, int fallback) const;
@@ -33,4 +40,5 @@ public:
 private:
     QHash<QString, QString> m_defaults;
     QHash<QString, QString> m_file;
+    QString m_unknownKey;
 };

@@ -22,6 +22,7 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
 constexpr qint64 kMaxDataBytes = 16 * 1024 * 1024;
 constexpr int kHttpOk = 200;
+constexpr int kHttpServerError = 500;
 
 // The local name of the first element inside the SOAP Body; empty when there is none.
 QString operationOf(const QByteArray& body)
@@ -129,17 +130,18 @@ void SoapConnection::handleRequest()
     if (const auto raw = m_store.beginSoapRequest(&number))
         raw->write(m_received);
     const QString operation = operationOf(m_received.mid(m_headSize));
+    const QByteArray refusal = m_scenario.refuseUnknownKey();
     const QString form = m_scenario.value(operation, u"soap-reply"_s, u"normal"_s);
-    const int status = m_scenario.intValue(operation, u"status"_s, kHttpOk);
+    const int status = refusal.isEmpty() ? m_scenario.intValue(operation, u"status"_s, kHttpOk) : kHttpServerError;
     m_store.logSoapOperation(number, operation.isEmpty() ? u"-"_s : operation, status);
     const int delayMs = m_scenario.intValue(operation, u"delay-ms"_s, 0);
-    QTimer::singleShot(delayMs, this, [this, operation, form, status] {
+    QTimer::singleShot(delayMs, this, [this, operation, form, status, refusal] {
         if (form == u"close"_s) {
             m_socket->disconnectFromHost();
         } else if (form == u"auth"_s) {
             sendReply(401, "WWW-Authenticate: Basic realm=\"print-server-sim\"\r\n", "authentication required");
         } else {
-            sendReply(status, {}, replyBody(operation, form));
+            sendReply(status, {}, refusal.isEmpty() ? replyBody(operation, form) : refusal);
         }
     });
 }

@@ -11,12 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The shared window lives for the process, so the one test that needs it unloaded runs first.
 TEST(SimpleProgressWinControllerTest, IncrementBeforeTheWindowWasLoadedDoesNothing)
 {
     SimpleProgressWinController& controller = SimpleProgressWinController::sharedInstance();
-    if (controller.isWindowLoaded())
-        GTEST_SKIP() << "the shared window was loaded by an earlier test";
+    ASSERT_FALSE(controller.isWindowLoaded());
     controller.incrementValue(1.0);
     EXPECT_FALSE(controller.isWindowLoaded());
     EXPECT_EQ(controller.doubleValue(), 0.0);
