@@ -4,12 +4,10 @@
 #include "Platform/Bundle.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
-#include <cerrno>
-#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +20,18 @@ ScriptRunner::Outcome failure(const QString& message)
     return {false, message};
 }
 
+// Whether the started process is gone or a zombie that nobody has reaped yet (a detached
+// child's parent is whatever reaps orphans, if anything does).
 bool hasEnded(qint64 pid)
 {
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "<pid> (<name>) <state> ...": the name may hold any character, the state follows its last ")".
+    const QByteArray line = stat.read(4'096);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line[nameEnd + 2] : 'X';
+    return state == 'Z' || state == 'X';
 }
 
 // Starts the bundle's executable and waits until its endpoint answers; on success the client
