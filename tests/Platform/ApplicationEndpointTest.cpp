@@ -161,6 +161,9 @@ TEST_F(ApplicationEndpointTest, SocketIsPerBundleAndPrivate)
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST_F(ApplicationEndpointTest, StaleSocketIsReplacedAndLiveOneKept)
