@@ -296,6 +296,9 @@ TEST_F(ApplicationEndpointTest, PeersOfAnotherUserAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The folder is closed again however the case ends, so later tests find it private.
+        const std::unique_ptr<const char, void (*)(const char*)> closeAgain(
+            folder.constData(), [](const char* name) { ::chmod(name, 0700); });
         if (c.openFilesystem) {
             ::chmod(folder.constData(), 0711);
             ::chmod(QFile::encodeName(path).constData(), 0777);
@@ -329,7 +332,6 @@ TEST_F(ApplicationEndpointTest, PeersOfAnotherUserAreRefused)
         int status = 0;
         bool ended = false;
         ASSERT_TRUE(serveUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }, 10'000));
-        ::chmod(folder.constData(), 0700);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.peerExit);
         EXPECT_EQ(log.contains(u"from another user"_s), c.openFilesystem);
