@@ -1,5 +1,6 @@
 #include "Common/StringExtensions.h"
 
+#include "Platform/AppleScriptString.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SystemInfo.h"
@@ -55,17 +56,8 @@ std::optional<QByteArray> takeByteRun(const QString& text, qsizetype& pos)
 
 QString escape(const QString& text)
 {
-    QString result;
-    result.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (c == u'"')
-            result += u"\\\""_s;
-        else if (c == u'\\' || c == kYenSign)
-            result += u"\\\\"_s;
-        else
-            result += c;
-    }
-    return result;
+    // The yen sign is the backslash of Japanese system fonts and is written as one.
+    return Platform::AppleScriptString::escape(QString(text).replace(kYenSign, u'\\'));
 }
 
 QString urlEncodedString(const QString& text, Platform::StringEncoding encoding)

@@ -7,9 +7,14 @@
 namespace Platform {
 
 // The system log: free text lines (the callers add the system's "#" prefixes); no levels.
-// Lines go to syslog(3), and to stderr when it is a terminal.
+// Lines go to syslog(3), and to stderr when it is a terminal. When the environment names a
+// file in kLogFileVariable, every line is also appended to it, so that a test can read the
+// lines of the processes it starts (they inherit the variable). The variable is read at
+// every line.
 class Log {
 public:
+    static constexpr const char* kLogFileVariable = "FERNHARBOUR_LOG_FILE";
+
     static void line(const QString& text);
 };
 
