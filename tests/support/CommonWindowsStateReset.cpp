@@ -1,4 +1,5 @@
 // The shared windows of the foundation, reset after every test of the executables that link them.
+#include "Common/Windows/JobNameWinController.h"
 #include "Common/Windows/PrintOrderWinController.h"
 #include "Common/Windows/SimpleProgressWinController.h"
 #include "TestIsolationListener.h"
@@ -6,6 +7,7 @@
 namespace {
 
 [[maybe_unused]] const bool registered = TestIsolationListener::addReset([] {
+    JobNameWinController::resetSharedInstance();
     PrintOrderWinController::resetSharedInstance();
     SimpleProgressWinController::resetSharedInstance();
 });
