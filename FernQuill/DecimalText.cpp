@@ -27,6 +27,8 @@ void incrementLastDigit(QString& digits)
     digits.prepend(u'1');
 }
 
+constexpr int kSignificantDigits = 15;
+
 QString withoutTrailingZeros(QString text, int minimumFraction = 0)
 {
     const qsizetype point = text.indexOf(u'.');
@@ -89,7 +91,16 @@ QString DecimalText::plain(double value)
     if (value == 0 || !std::isfinite(value))
         return u"0"_s;
     const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = qBound(0, 14 - magnitude, 20);
+    if (magnitude >= kSignificantDigits) {
+        // Fixed notation would write every digit of the binary value; keep the significant ones
+        // and fill the rest of the integer with zeros.
+        const QString scientific = QString::number(std::fabs(value), 'e', kSignificantDigits - 1);
+        const qsizetype e = scientific.indexOf(u'e');
+        QString digits = scientific.left(e).remove(u'.');
+        digits += QString(scientific.mid(e + 1).toInt() + 1 - digits.size(), u'0');
+        return value < 0 ? u'-' + digits : digits;
+    }
+    const int decimals = qBound(0, kSignificantDigits - 1 - magnitude, 20);
     return withoutTrailingZeros(QString::number(value, 'f', decimals));
 }
 
