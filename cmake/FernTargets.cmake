@@ -24,6 +24,10 @@ if(FERN_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(fern_common_cfg INTERFACE -fsanitize=address,undefined)
 endif()
+if(FERN_FUZZ)
+    # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer itself.
+    target_compile_options(fern_common_cfg INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     # _FORTIFY_SOURCE needs optimisation; keep it quiet in Debug.
     target_compile_options(fern_common_cfg INTERFACE -U_FORTIFY_SOURCE)
