@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxDepth = 512;
     // Upper count of the nodes a binary document may expand to (its shared objects counted at
     // every place that refers to them).
-    static constexpr quint64 kMaxNodes = 1024 * 1024;
+    static constexpr quint64 kMaxNodes = 256 * 1024;
 
     // The value the bytes describe (XML or binary, detected by content); nullopt when none.
     static std::optional<PlistValue> read(const QByteArray& bytes);

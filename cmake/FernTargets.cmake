@@ -14,8 +14,11 @@ target_compile_definitions(fern_common_cfg INTERFACE
     QT_NO_FOREACH)
 # A shared library may not leave a symbol undefined: a call from a lower layer into a higher one
 # fails to link instead of being resolved by whoever loads the library last.
-target_link_options(fern_common_cfg INTERFACE
-    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>)
+# (Not in the fuzzing build: clang links its sanitizer runtimes into executables only.)
+if(NOT FERN_FUZZ)
+    target_link_options(fern_common_cfg INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>)
+endif()
 if(FERN_WERROR)
     target_compile_options(fern_common_cfg INTERFACE -Werror)
 endif()

@@ -383,7 +383,7 @@ TEST(PropertyListTest, RefusesBinaryGraphsTheParserCannotBuild)
         {"chainOf200000", binaryChain(200000, 1), false},
         {"sharedTwiceTenLevels", binaryChain(11, 2), true},
         {"sharedTwiceFortyLevels", binaryChain(40, 2), false},
-        // About 150 bytes that expand to four million nodes.
+        // About 130 bytes that expand to four million nodes.
         {"sharedTwiceTwentyTwoLevels", binaryChain(22, 2), false},
         {"sharedLeafInALongArray", binaryDocument({std::vector<quint32>(1000, 1), {}}), true},
         {"selfReference", binaryDocument({{0}}), false},
