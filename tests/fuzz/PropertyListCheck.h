@@ -7,12 +7,16 @@
 
 namespace FuzzSupport {
 
-// True when the values are equal, NaN counted equal to NaN.
-inline bool sameValue(const Platform::PlistValue& a, const Platform::PlistValue& b)
+// True when the values are equal, NaN counted equal to NaN; with wholeSeconds, dates are
+// compared to the second (XML holds dates in whole seconds).
+inline bool sameValue(const Platform::PlistValue& a, const Platform::PlistValue& b, bool wholeSeconds)
 {
     using Type = Platform::PlistValue::Type;
     if (a.type() != b.type())
         return false;
+    if (a.type() == Type::Date && wholeSeconds)
+        return std::floor(double(a.toDate().toMSecsSinceEpoch()) / 1000) ==
+               std::floor(double(b.toDate().toMSecsSinceEpoch()) / 1000);
     if (a.type() == Type::Real && std::isnan(a.toDouble()))
         return std::isnan(b.toDouble());
     if (a.type() == Type::Array) {
@@ -21,7 +25,7 @@ inline bool sameValue(const Platform::PlistValue& a, const Platform::PlistValue&
         if (x.size() != y.size())
             return false;
         for (size_t i = 0; i < x.size(); ++i) {
-            if (!sameValue(x[i], y[i]))
+            if (!sameValue(x[i], y[i], wholeSeconds))
                 return false;
         }
         return true;
@@ -32,7 +36,7 @@ inline bool sameValue(const Platform::PlistValue& a, const Platform::PlistValue&
         if (x.size() != y.size() || x.keys() != y.keys())
             return false;
         for (const auto& [key, value] : x) {
-            if (!sameValue(value, y.value(key)))
+            if (!sameValue(value, y.value(key), wholeSeconds))
                 return false;
         }
         return true;
@@ -52,7 +56,7 @@ inline void readAndRoundTrip(const QByteArray& bytes)
         if (written.isEmpty())
             continue;
         const std::optional<Platform::PlistValue> back = Platform::PropertyList::read(written);
-        if (!back || !sameValue(*back, *value))
+        if (!back || !sameValue(*back, *value, format == Platform::PropertyList::Format::Xml))
             std::abort();
     }
 }
