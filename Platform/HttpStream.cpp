@@ -179,7 +179,7 @@ bool HttpStream::open()
     return true;
 }
 
-bool HttpStream::parseHead(const QByteArray& head)
+std::optional<HttpStream::ReplyHead> HttpStream::parseReplyHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QByteArray statusLine = lines.first().trimmed();
@@ -187,18 +187,17 @@ bool HttpStream::parseHead(const QByteArray& head)
     bool ok = false;
     const int code = parts.size() >= 2 ? parts[1].toInt(&ok) : 0;
     if (!statusLine.startsWith("HTTP/") || !ok || code < 100 || code > 999)
-        return false;
-    m_statusCode = code;
-    m_statusLine = QString::fromLatin1(statusLine);
+        return std::nullopt;
+    ReplyHead reply{code, QString::fromLatin1(statusLine), std::nullopt};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0 || lines[i].left(colon).trimmed().toLower() != "content-length")
             continue;
         const qint64 length = lines[i].mid(colon + 1).trimmed().toLongLong(&ok);
         if (ok && length >= 0)
-            m_contentLength = length;
+            reply.contentLength = length;
     }
-    return true;
+    return reply;
 }
 
 bool HttpStream::pullHead()
@@ -218,11 +217,19 @@ bool HttpStream::pullHead()
         const QByteArray line = m_socket->readLine(m_limits.maxHeadBytes);
         m_head += line;
         const bool headEnds = line == "\r\n" || line == "\n";
-        if (m_head.size() > m_limits.maxHeadBytes || (headEnds && !parseHead(m_head))) {
+        if (m_head.size() > m_limits.maxHeadBytes) {
             fail(ErrorDomain::HTTP, kHttpParseFailure);
             return false;
         }
         if (headEnds) {
+            const std::optional<ReplyHead> reply = parseReplyHead(m_head);
+            if (!reply) {
+                fail(ErrorDomain::HTTP, kHttpParseFailure);
+                return false;
+            }
+            m_statusCode = reply->statusCode;
+            m_statusLine = reply->statusLine;
+            m_contentLength = reply->contentLength;
             m_head.clear();
             m_headDone = true;
         }

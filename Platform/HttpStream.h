@@ -38,6 +38,16 @@ public:
 
     enum class Status { NotOpen, Open, AtEnd, Error };
 
+    // What a reply head says: its status line (without its line end), the code, and the body
+    // length when "Content-Length" gives one.
+    struct ReplyHead {
+        int statusCode = 0;
+        QString statusLine;
+        std::optional<qint64> contentLength;
+    };
+    // The head's lines up to the empty line; nullopt when it is no HTTP response.
+    static std::optional<ReplyHead> parseReplyHead(const QByteArray& head);
+
     explicit HttpStream(const HttpMessage& message, const Limits& limits = defaultLimits());
     ~HttpStream();
     HttpStream(const HttpStream&) = delete;
@@ -74,7 +84,6 @@ private:
     bool writeFileRange(const HttpFileRange& range);
     bool waitUntilWritten(qint64 highWater);
     bool pullHead();
-    bool parseHead(const QByteArray& head);
     qint64 takeBody(char* buffer, qint64 maxBytes);
     bool bodyIsComplete() const;
     void failWithSocketError();

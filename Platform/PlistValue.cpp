@@ -209,6 +209,8 @@ PlistValue::PlistValue(const QString& value) : m_value(value) {}
 PlistValue::PlistValue(const QByteArray& data) : m_value(data) {}
 PlistValue::PlistValue(const PlistArray& array) : m_value(std::make_unique<PlistArray>(array)) {}
 PlistValue::PlistValue(const PlistDict& dict) : m_value(std::make_unique<PlistDict>(dict)) {}
+PlistValue::PlistValue(PlistArray&& array) : m_value(std::make_unique<PlistArray>(std::move(array))) {}
+PlistValue::PlistValue(PlistDict&& dict) : m_value(std::make_unique<PlistDict>(std::move(dict))) {}
 
 PlistValue PlistValue::fromDate(const QDateTime& date)
 {
@@ -432,6 +434,16 @@ void PlistDict::insert(const QString& key, const PlistValue& value)
     }
     m_index.insert(key, size());
     m_entries.emplace_back(key, value);
+}
+
+void PlistDict::insert(const QString& key, PlistValue&& value)
+{
+    if (PlistValue* existing = find(key)) {
+        *existing = std::move(value);
+        return;
+    }
+    m_index.insert(key, size());
+    m_entries.emplace_back(key, std::move(value));
 }
 
 void PlistDict::remove(const QString& key)

@@ -35,6 +35,9 @@ public:
     PlistValue(const QByteArray& data);
     PlistValue(const PlistArray& array);
     PlistValue(const PlistDict& dict);
+    // Take the container over without copying it.
+    PlistValue(PlistArray&& array);
+    PlistValue(PlistDict&& dict);
     PlistValue(const char*) = delete; // say QString or QByteArray
 
     static PlistValue fromDate(const QDateTime& date);
@@ -113,6 +116,7 @@ public:
     const PlistValue* find(const QString& key) const;
     PlistValue* find(const QString& key);
     void insert(const QString& key, const PlistValue& value);
+    void insert(const QString& key, PlistValue&& value);
     void remove(const QString& key);
     void clear();
     QStringList keys() const;

@@ -8,22 +8,31 @@
 
 namespace Platform {
 
-// Reading and writing property lists (XML and binary) on libplist. Parsing always runs under a
-// thread-local C numeric locale, so reals read the same whatever the user's language.
+// Reading and writing property lists. XML is read and written by our own code on a streaming
+// reader; binary is read and written by libplist, and read only after its object graph passed
+// BinaryPropertyListCheck. Numbers are read and written in the C locale whatever the user's
+// language.
 class PropertyList {
 public:
     enum class Format { Xml, Binary };
 
     // Upper size of a property-list file that is read whole.
     static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    // Containers nested deeper than this are refused, so that no step recurses without bound.
+    static constexpr int kMaxDepth = 512;
+    // Upper count of the nodes a binary document may expand to (its shared objects counted at
+    // every place that refers to them).
+    static constexpr quint64 kMaxNodes = 256 * 1024;
 
     // The value the bytes describe (XML or binary, detected by content); nullopt when none.
     static std::optional<PlistValue> read(const QByteArray& bytes);
     // The same for a file; nullopt when it is missing, larger than maxBytes or not a property list.
     static std::optional<PlistValue> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
 
-    // The value's bytes; empty when it has no property-list form (nil, a date beyond what the
-    // format holds). Nil values inside containers are left out.
+    // The value's bytes; empty when it has no property-list form: nil, a date beyond what the
+    // format holds, a string or key that the format cannot hold whole (a NUL character; in XML
+    // also the other control characters XML 1.0 forbids). Nil values inside containers are left
+    // out.
     static QByteArray write(const PlistValue& value, Format format = Format::Xml);
     // Writes to a temporary file and renames it over the path; false when that fails.
     static bool writeFile(const QString& path, const PlistValue& value, Format format = Format::Xml);

@@ -14,8 +14,11 @@ target_compile_definitions(fern_common_cfg INTERFACE
     QT_NO_FOREACH)
 # A shared library may not leave a symbol undefined: a call from a lower layer into a higher one
 # fails to link instead of being resolved by whoever loads the library last.
-target_link_options(fern_common_cfg INTERFACE
-    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>)
+# (Not in the fuzzing build: clang links its sanitizer runtimes into executables only.)
+if(NOT FERN_FUZZ)
+    target_link_options(fern_common_cfg INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>)
+endif()
 if(FERN_WERROR)
     target_compile_options(fern_common_cfg INTERFACE -Werror)
 endif()
@@ -23,6 +26,10 @@ if(FERN_SANITIZE)
     target_compile_options(fern_common_cfg INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(fern_common_cfg INTERFACE -fsanitize=address,undefined)
+endif()
+if(FERN_FUZZ)
+    # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer itself.
+    target_compile_options(fern_common_cfg INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     # _FORTIFY_SOURCE needs optimisation; keep it quiet in Debug.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <limits>
 #include <string>
@@ -96,8 +97,11 @@ std::vector<RoundTrip> roundTrips()
         {"realTenth", PlistValue(0.1)},
         {"realNegativeTiny", PlistValue(-1e-300)},
         {"realWhole", PlistValue(2.0)},
+        {"realInfinity", PlistValue(-std::numeric_limits<double>::infinity())},
         {"string", PlistValue(u"Grüße, 日本 & <tags> \"q\""_s)},
         {"emptyString", PlistValue(u""_s)},
+        // An XML reader turns a raw carriage return into a line feed.
+        {"lineEndsAndTabs", PlistValue(u"a\r\nb\rc\td\n"_s)},
         {"data", PlistValue(QByteArray("\x00\xff\x01<&>", 6))},
         {"emptyData", PlistValue(QByteArray())},
         {"date", PlistValue::fromDate(utc(2024, 2, 29, 23, 59, 58))},
@@ -183,6 +187,18 @@ TEST(PropertyListTest, ReadsDocumentsAsWritten)
         {"data", "<data>AAEC</data>", PlistValue(QByteArray("\x00\x01\x02", 3))},
         {"entities", "<string>a &lt; b &amp; c</string>", PlistValue(u"a < b & c"_s)},
         {"utf8", "<string>\xe6\x97\xa5\xe6\x9c\xac</string>", PlistValue(u"日本"_s)},
+        {"characterReference", "<string>&#13;&#x65E5;</string>", PlistValue(u"\r日"_s)},
+        {"cdata", "<string><![CDATA[<a> & b]]><!-- c --></string>", PlistValue(u"<a> & b"_s)},
+        {"dateYear9999", "<date>9999-12-31T23:59:59Z</date>", PlistValue::fromDate(utc(9999, 12, 31, 23, 59, 59))},
+        {"dateBefore1901", "<date>1850-06-01T12:00:00Z</date>", PlistValue::fromDate(utc(1850, 6, 1, 12, 0, 0))},
+        {"integerWithBlanks", "<integer> 12 </integer>", PlistValue(12)},
+        {"hexInteger", "<integer>0x1F</integer>", PlistValue(31)},
+        {"dataOverLines", "<data>\n\tAAEC\n\tAw==\n</data>", PlistValue(QByteArray("\x00\x01\x02\x03", 4))},
+        {"realExponent", "<real>-2.5E-3</real>", PlistValue(-0.0025)},
+        {"emptyElements", "<dict><key></key><string></string><key>a</key><array></array></dict>",
+         PlistValue(PlistDict{{u""_s, PlistValue(u""_s)}, {u"a"_s, PlistValue(PlistArray{})}})},
+        {"laterKeyReplacesInPlace", "<dict><key>a</key><true/><key>b</key><true/><key>a</key><false/></dict>",
+         PlistValue(PlistDict{{u"a"_s, PlistValue(false)}, {u"b"_s, PlistValue(true)}})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PropertyList::read(xmlDocument(c.body)), c.expected) << c.name;
@@ -202,12 +218,79 @@ TEST(PropertyListTest, RefusesWhatIsNoPropertyList)
         QByteArray("bplist"),
         QByteArray("<?xml version=\"1.0\"?><html></html>"),
         QByteArray("\x00\x00\x00", 3),
+        // Below the 64-bit range (once read with its sign flipped), and above what 64 bits hold.
+        xmlDocument("<integer>-9223372036854775809</integer>"),
+        xmlDocument("<integer>18446744073709551616</integer>"),
+        xmlDocument("<integer>12abc</integer>"),
+        xmlDocument("<integer></integer>"),
+        xmlDocument("<real>1,5</real>"),
+        xmlDocument("<real>1e999</real>"),
+        xmlDocument("<date>2003-04-05T06:07:08</date>"),
+        xmlDocument("<date>yesterday</date>"),
+        xmlDocument("<data>AA=A</data>"),
+        xmlDocument("<true>yes</true>"),
+        xmlDocument("<string>a<b/></string>"),
+        xmlDocument("<dict><key>a</key></dict>"),
+        xmlDocument("<dict><true/></dict>"),
+        xmlDocument("<dict><key>a</key><key>b</key><true/></dict>"),
+        xmlDocument("<array><key>a</key></array>"),
+        xmlDocument("<true/><false/>"),
+        xmlDocument("<unknown/>"),
+        xmlDocument("text<true/>"),
+        xmlDocument(""),
+        QByteArray("<dict><key>a</key><true/></dict>"),
+        QByteArray("<plist><array><true/></plist>"),
+        // Entities of the document's own are never expanded, nor is anything fetched.
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                   "<plist><string>&b;&b;&b;</string></plist>"),
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
+                   "<plist><string>&e;</string></plist>"),
+        xmlDocument("<string>&undeclared;</string>"),
     };
     for (const QByteArray& bytes : cases)
         EXPECT_FALSE(PropertyList::read(bytes).has_value()) << bytes.toStdString();
     EXPECT_TRUE(PropertyList::write(PlistValue()).isEmpty());
     // A date libplist cannot hold (seconds from 2001 beyond 32 bits) is not written as another date.
-    EXPECT_TRUE(PropertyList::write(PlistValue::fromDate(utc(2100, 1, 1, 0, 0, 0))).isEmpty());
+    EXPECT_TRUE(PropertyList::write(PlistValue::fromDate(utc(2100, 1, 1, 0, 0, 0)), Format::Binary).isEmpty());
+    // Nor is a year XML dates cannot hold.
+    EXPECT_TRUE(
+        PropertyList::write(PlistValue::fromDate(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC))).isEmpty());
+}
+
+// XML holds the dates of years 1 to 9999 in full.
+TEST(PropertyListTest, XmlKeepsDatesBeyond32BitSeconds)
+{
+    for (const QDateTime& date : {utc(2100, 1, 1, 0, 0, 0), utc(9999, 12, 31, 23, 59, 59), utc(1900, 1, 1, 0, 0, 0)}) {
+        const PlistValue value = PlistValue::fromDate(date);
+        EXPECT_EQ(PropertyList::read(PropertyList::write(value, Format::Xml)), value)
+            << date.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A string is written whole or not at all: libplist takes C strings, and XML holds no NUL or
+// other C0 control character but tab and line ends.
+TEST(PropertyListTest, RefusesToWriteTextTheFormatCannotHold)
+{
+    const struct {
+        const char* name;
+        PlistValue value;
+        bool binaryHolds;
+    } cases[] = {
+        {"nulInString", PlistValue(QString(u"a\0b"_s)), false},
+        {"nulInKey", PlistValue(PlistDict{{QString(u"a\0b"_s), PlistValue(1)}}), false},
+        {"nulDeepInArray", PlistValue(PlistArray{PlistValue(PlistArray{PlistValue(u"x\0"_s)})}), false},
+        {"controlCharacter", PlistValue(u"bell\x07"_s), true},
+        {"controlInKey", PlistValue(PlistDict{{u"\x1b"_s, PlistValue(true)}}), true},
+        {"unpairedSurrogate", PlistValue(QString(QChar(0xD800))), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(PropertyList::write(c.value, Format::Xml).isEmpty()) << c.name;
+        const QByteArray binary = PropertyList::write(c.value, Format::Binary);
+        if (c.binaryHolds)
+            EXPECT_EQ(PropertyList::read(binary), c.value) << c.name;
+        else
+            EXPECT_TRUE(binary.isEmpty()) << c.name;
+    }
 }
 
 TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
@@ -224,6 +307,20 @@ TEST(PropertyListTest, RefusesNestingDeeperThanItCanConvert)
     EXPECT_FALSE(PropertyList::read(xmlDocument(QByteArray("<array><!-- </array> -->").repeated(600) +
                                                 QByteArray("</array>").repeated(600)))
                      .has_value());
+
+    // Nor do closing tags in processing instructions or the document type, or a "/>" in an attribute
+    // value, in a
+    // document deep enough to overflow the stack of a recursive reader or of freeing its tree.
+    constexpr int kDeep = 200000;
+    const QByteArray deepCases[] = {
+        xmlDocument(QByteArray("<array><?x </array> ?>").repeated(kDeep) + QByteArray("</array>").repeated(kDeep)),
+        xmlDocument(QByteArray("<array a=\"/>\">").repeated(kDeep) + QByteArray("</array>").repeated(kDeep)),
+        QByteArray("<!DOCTYPE plist SYSTEM \"") + QByteArray("</array>").repeated(kDeep) + "\"><plist>" +
+            QByteArray("<array>").repeated(kDeep) + QByteArray("</array>").repeated(kDeep) + "</plist>",
+    };
+    for (const QByteArray& bytes : deepCases)
+        EXPECT_FALSE(PropertyList::read(bytes).has_value()) << bytes.left(80).toStdString();
+    EXPECT_TRUE(PropertyList::read(xmlDocument("<array><?x </array> ?><array a=\"/>\"></array></array>")).has_value());
 }
 
 // A binary property list whose objects are given by the objects each refers to: a container
@@ -286,6 +383,8 @@ TEST(PropertyListTest, RefusesBinaryGraphsTheParserCannotBuild)
         {"chainOf200000", binaryChain(200000, 1), false},
         {"sharedTwiceTenLevels", binaryChain(11, 2), true},
         {"sharedTwiceFortyLevels", binaryChain(40, 2), false},
+        // About 130 bytes that expand to four million nodes.
+        {"sharedTwiceTwentyTwoLevels", binaryChain(22, 2), false},
         {"sharedLeafInALongArray", binaryDocument({std::vector<quint32>(1000, 1), {}}), true},
         {"selfReference", binaryDocument({{0}}), false},
         {"loopThroughAnother", binaryDocument({{1}, {0}}), false},
@@ -298,6 +397,83 @@ TEST(PropertyListTest, RefusesBinaryGraphsTheParserCannotBuild)
     ASSERT_TRUE(shared.has_value());
     EXPECT_EQ(shared->toArray().size(), 2u);
     EXPECT_EQ(shared->toArray().at(1).toArray().at(0).toArray().size(), 2u);
+}
+
+// A binary document with the top object given as its bytes and the objects after it.
+QByteArray binaryObjects(const std::vector<QByteArray>& objects)
+{
+    QByteArray bytes("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table.append(char(bytes.size()));
+        bytes.append(object);
+    }
+    const qsizetype tableOffset = bytes.size();
+    bytes.append(table);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(1)); // offset size
+    bytes.append(char(1)); // reference size
+    bytes.append(QByteArray(7, '\0')).append(char(objects.size()));
+    bytes.append(QByteArray(8, '\0'));
+    bytes.append(QByteArray(7, '\0')).append(char(tableOffset));
+    return bytes;
+}
+
+// A dictionary of one key (object 1) for the integer 1 (object 2).
+QByteArray binaryDictWithKey(const QByteArray& keyObject)
+{
+    return binaryObjects({QByteArray("\xd1\x01\x02", 3), keyObject, QByteArray("\x10\x01", 2)});
+}
+
+// libplist aborts the process on a key it cannot hold as a C string, so such keys are refused
+// before it sees them.
+TEST(PropertyListTest, RefusesBinaryKeysACStringCannotHold)
+{
+    // {"a\0b": 1} with the key in UTF-16.
+    const QByteArray reported = QByteArray::fromHex(
+        "62706c6973743030d10102630061000000621001080b1200000000000001010000000000000003000000000000000000000000"
+        "00000014");
+    EXPECT_EQ(binaryDictWithKey(QByteArray("\x63\x00\x61\x00\x00\x00\x62", 7)), reported);
+    const struct {
+        const char* name;
+        QByteArray key;
+        std::optional<QString> readAs;
+    } cases[] = {
+        {"utf16WithNul", QByteArray("\x63\x00\x61\x00\x00\x00\x62", 7), std::nullopt},
+        {"asciiWithNul", QByteArray("\x53\x61\x00\x62", 4), std::nullopt},
+        {"unpairedHighSurrogate", QByteArray("\x62\xd8\x00\x00\x61", 5), std::nullopt},
+        {"unpairedLowSurrogate", QByteArray("\x61\xdc\x00", 3), std::nullopt},
+        {"integerKey", QByteArray("\x10\x05", 2), std::nullopt},
+        {"keyPastTheObjects", QByteArray("\x5e", 1), std::nullopt},
+        {"ascii", QByteArray("\x53\x61\x62\x63", 4), u"abc"_s},
+        {"utf16", QByteArray("\x62\x65\xe5\x67\x2c", 5), u"日本"_s},
+        {"utf16Pair", QByteArray("\x62\xd8\x3d\xde\x00", 5), u"\U0001F600"_s},
+        {"empty", QByteArray("\x50", 1), u""_s},
+    };
+    for (const auto& c : cases) {
+        const std::optional<PlistValue> read = PropertyList::read(binaryDictWithKey(c.key));
+        if (!c.readAs)
+            EXPECT_FALSE(read.has_value()) << c.name;
+        else
+            EXPECT_EQ(read, PlistValue(PlistDict{{*c.readAs, PlistValue(1)}})) << c.name;
+    }
+}
+
+// libplist keeps binary dates as 32-bit seconds from 2001: a later or earlier one is refused
+// rather than read as another date.
+TEST(PropertyListTest, RefusesBinaryDatesBeyond32BitSeconds)
+{
+    const auto dateObject = [](double seconds) {
+        QByteArray object("\x33");
+        const quint64 bits = std::bit_cast<quint64>(seconds);
+        for (int i = 7; i >= 0; --i)
+            object.append(char((bits >> (8 * i)) & 0xFF));
+        return binaryObjects({object});
+    };
+    EXPECT_EQ(PropertyList::read(dateObject(86400.0)), PlistValue::fromDate(utc(2001, 1, 2, 0, 0, 0)));
+    EXPECT_FALSE(PropertyList::read(dateObject(252423993599.0)).has_value()); // 9999-12-31
+    EXPECT_FALSE(PropertyList::read(dateObject(-3e9)).has_value());
+    EXPECT_FALSE(PropertyList::read(dateObject(std::numeric_limits<double>::quiet_NaN())).has_value());
 }
 
 // libplist reads <real> through the C library's locale; under a German locale an unguarded parse

@@ -1,5 +1,6 @@
 #include "CgiConnection.h"
 
+#include "CgiRequest.h"
 #include "Common/PrintServerProtocol.h"
 #include "JobStore.h"
 #include "Scenario.h"
@@ -163,34 +164,14 @@ bool CgiConnection::takeHead(QByteArray& data, qsizetype* taken)
 
 bool CgiConnection::parseHead(const QByteArray& head)
 {
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1."))
+    const std::optional<CgiRequest> request = CgiRequest::parseHead(head);
+    if (!request)
         return false;
-    m_method = requestLine[0];
-    m_path = requestLine[1];
-    // Through a proxy the target is an absolute URI: the path follows its authority.
-    if (m_path.startsWith("http://")) {
-        const qsizetype slash = m_path.indexOf('/', 7);
-        m_path = slash < 0 ? QByteArray("/") : m_path.mid(slash);
-    }
-    m_http11 = requestLine[2] == "HTTP/1.1";
-    m_keepAlive = m_http11;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            bool ok = false;
-            m_contentLength = value.toLongLong(&ok);
-            if (!ok || m_contentLength < 0)
-                return false;
-        } else if (name == "connection") {
-            m_keepAlive = value.toLower() == "keep-alive" || (m_http11 && value.toLower() != "close");
-        }
-    }
+    m_method = request->method;
+    m_path = request->path;
+    m_http11 = request->http11;
+    m_keepAlive = request->keepAlive;
+    m_contentLength = request->contentLength;
     return true;
 }
 
@@ -216,11 +197,7 @@ void CgiConnection::consumeBody(const QByteArray& bytes)
 
 void CgiConnection::startFileData(QByteArray rest)
 {
-    for (const QByteArray& pair : m_bodyText.split('&')) {
-        const qsizetype equals = pair.indexOf('=');
-        if (equals > 0)
-            m_params.insert(pair.left(equals), QByteArray::fromPercentEncoding(pair.mid(equals + 1)));
-    }
+    CgiRequest::addFormParameters(m_bodyText, m_params);
     m_inFileData = true;
     bool sizeOk = false;
     m_fileDataRemaining = m_params.value(Protocol::kFileSize).toLongLong(&sizeOk);
@@ -255,11 +232,7 @@ void CgiConnection::handleRequest()
         m_document.reset();
     }
     if (!m_inFileData) {
-        for (const QByteArray& pair : m_bodyText.split('&')) {
-            const qsizetype equals = pair.indexOf('=');
-            if (equals > 0)
-                m_params.insert(pair.left(equals), QByteArray::fromPercentEncoding(pair.mid(equals + 1)));
-        }
+        CgiRequest::addFormParameters(m_bodyText, m_params);
     }
     const QString command = QString::fromLatin1(m_params.value(Protocol::kCommand));
     const QByteArray cgiPath = QByteArray(Protocol::kCgiDirectory) + Protocol::kCgiProgram;

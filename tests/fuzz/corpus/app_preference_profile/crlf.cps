@@ -1,0 +1,4 @@
+QZA=1
+QZB=
+=novalue
+noequals

@@ -1,0 +1,3 @@
+QZA=1
+QZB=two
+Comment=abc
