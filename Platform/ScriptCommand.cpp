@@ -8,12 +8,19 @@ namespace SK = ScriptCommandKeys;
 
 namespace {
 
+// A text of a command: no path or argument of the system holds a NUL, and a message could not
+// carry it back.
+bool isCommandText(const PlistValue& value)
+{
+    return value.isString() && !value.toString().contains(QChar(u'\0'));
+}
+
 bool isStringArray(const PlistValue& value)
 {
     if (!value.isArray())
         return false;
     for (const PlistValue& item : value.toArray()) {
-        if (!item.isString())
+        if (!isCommandText(item))
             return false;
     }
     return true;
@@ -43,7 +50,7 @@ bool isDropFilesArgument(const QString& key, const PlistValue& value)
         return isStringArray(value);
     for (const DropFilesTerm& term : kDropFilesTextTerms) {
         if (key == term.key)
-            return value.isString();
+            return isCommandText(value);
     }
     for (const DropFilesTerm& term : kDropFilesFlagTerms) {
         if (key == term.key)

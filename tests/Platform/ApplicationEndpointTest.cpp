@@ -341,3 +341,21 @@ TEST_F(ApplicationEndpointTest, PeersOfAnotherUserAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptCommandTest, TextsHoldingNulAreRefused)
+{
+    const QString withNul = u"/tmp/a"_s + QChar(u'\0') + u"b"_s;
+    QString error;
+    EXPECT_FALSE(Platform::ScriptCommand::fromMessage(
+        PlistDict{{SK::kKind, SK::kOpen},
+                  {SK::kArguments, PlistDict{{SK::kFilePathList, PlistArray{PlistValue(withNul)}}}}},
+        &error));
+    EXPECT_EQ(error, u"\"open\" takes one list of paths"_s);
+    EXPECT_FALSE(Platform::ScriptCommand::fromMessage(
+        PlistDict{{SK::kKind, SK::kDropFiles}, {SK::kArguments, PlistDict{{SK::kToPrinter, PlistValue(withNul)}}}},
+        &error));
+}
+
+} // namespace
