@@ -236,7 +236,7 @@ std::optional<QRect> UserDefaults::frameForAutosaveName(const QString& name) con
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         numbers[i] = parts[i].toInt(&ok);
-        if (!ok || std::abs(numbers[i]) > kMaxFrameCoordinate)
+        if (!ok || numbers[i] > kMaxFrameCoordinate || numbers[i] < -kMaxFrameCoordinate)
             return std::nullopt;
     }
     if (numbers[2] <= 0 || numbers[3] <= 0)

@@ -301,7 +301,7 @@ TEST(UserDefaultsFrameTest, KeepsAFrameUnderItsAutosaveNameAndRefusesTextsThatAr
     EXPECT_EQ(defaults.frameForAutosaveName(u"ProgressWindow"_s), QRect(-20, 40, 420, 150));
 
     for (const QString& text : {u"1 2 3"_s, u"1 2 0 4"_s, u"1 2 -3 4"_s, u"a b c d"_s, u"1 2 3 4 5"_s,
-                                u"1 2 999999999 4"_s, u"1.5 2 3 4"_s}) {
+                                u"1 2 999999999 4"_s, u"-2147483648 2 3 4"_s, u"1.5 2 3 4"_s}) {
         defaults.setObject(text, u"NSWindow Frame Other"_s);
         EXPECT_FALSE(defaults.frameForAutosaveName(u"Other"_s)) << text.toStdString();
     }
