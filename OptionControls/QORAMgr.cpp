@@ -238,7 +238,8 @@ void QORAMgr::_validateMainKeyword(const QString& keyword, const QString& propos
             const std::optional<PlistDict>& hide = control->getHideDictionary();
             const QString value = control->getStringValue();
             if (hide && hide->contains(value)) {
-                for (const auto& [target, hidden] : hide->value(value).toDict()) {
+                const PlistValue entry = hide->value(value);
+                for (const auto& [target, hidden] : entry.toDict()) {
                     for (OrvalPluginQORAUI* other : controlsOf(target))
                         other->setHidden(hidden.toBool());
                     join(names, target);
@@ -268,7 +269,8 @@ void QORAMgr::conditionSetting(const QString& keyword, QStringList& notification
         return;
     const QString value = control->getStringValue();
     if (const std::optional<PlistDict>& logicalSum = control->getLogicalSumConditionDictionary()) {
-        for (const auto& [target, rule] : logicalSum->value(value).toDict()) {
+        const PlistValue entry = logicalSum->value(value);
+        for (const auto& [target, rule] : entry.toDict()) {
             for (OrvalPluginQORAUI* other : controlsOf(target))
                 other->setEnabledPositively(rule.isBool() && rule.toBool(), keyword);
             join(notificationNames, target);

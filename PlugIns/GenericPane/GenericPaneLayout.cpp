@@ -30,7 +30,8 @@ GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
         Pane pane;
         const PlistValue name = entry.toDict().value(u"panelName"_s);
         pane.panelName = name.isString() ? name.toString() : role;
-        for (const PlistValue& control : entry.toDict().value(u"controls"_s).toArray()) {
+        const PlistValue controls = entry.toDict().value(u"controls"_s);
+        for (const PlistValue& control : controls.toArray()) {
             if (control.isString())
                 pane.controls << control.toString();
             else
