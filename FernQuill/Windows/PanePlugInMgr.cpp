@@ -120,8 +120,11 @@ bool PanePlugInMgr::loadPlugIns()
 
 void PanePlugInMgr::_loadPaneControllerAtPath(const QString& bundlePath, const QString& roleName)
 {
+    // A pane already in the table (a second loadPlugIns, a rebuild) is not loaded again; the key
+    // with its role counts, so a rebuild does not add every role pane a second time.
     const QString bundleName = QFileInfo(bundlePath).completeBaseName();
-    if (entryOf(bundleName))
+    const QString key = roleName.isNull() ? bundleName : bundleName + kRoleSeparator + roleName;
+    if (entryOf(key))
         return;
     std::shared_ptr<Platform::PlugInBundle>& plugIn = m_openedBundles[bundlePath];
     if (!plugIn) {
@@ -137,7 +140,6 @@ void PanePlugInMgr::_loadPaneControllerAtPath(const QString& bundlePath, const Q
         Platform::Log::line(u"###PlugIn: %1 left out: no pane plug-in"_s.arg(bundleName));
         return;
     }
-    const QString key = roleName.isNull() ? bundleName : bundleName + kRoleSeparator + roleName;
     try {
         std::unique_ptr<PanePlugInInterface> controller = factory->createPaneController(roleName);
         if (!controller || !controller->initializePanel(plugIn->bundle(), *this))
