@@ -17,6 +17,7 @@
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/PlugInBundle.h"
+#include "Platform/RunLoop.h"
 
 #include <QFileInfo>
 #include <QTabWidget>
@@ -80,6 +81,7 @@ PanePlugInMgr::PanePlugInMgr() : _qoraMgr(std::make_unique<QORAMgr>())
 
 PanePlugInMgr::~PanePlugInMgr()
 {
+    stopPreloadingPanelViews();
     // The panes go before the registry that holds their controls; the plug-ins stay loaded.
     _plugInTable.clear();
     unloadEncDec();
@@ -159,6 +161,29 @@ bool PanePlugInMgr::loadPanelView()
     if (m_preloadedPanes == qsizetype(_plugInTable.size()))
         captureDefaultsOnce();
     return true;
+}
+
+void PanePlugInMgr::startPreloadingPanelViews()
+{
+    stopPreloadingPanelViews();
+    m_preloadTick = Platform::RunLoop::performAfterDelay(
+        [this] {
+            m_preloadTick.reset();
+            try {
+                if (loadPanelView())
+                    startPreloadingPanelViews();
+            } catch (const std::exception& exception) {
+                logException(u"loadPanelView"_s, exception);
+            }
+        },
+        kPreloadInterval);
+}
+
+void PanePlugInMgr::stopPreloadingPanelViews()
+{
+    if (m_preloadTick)
+        Platform::RunLoop::cancelPerform(*m_preloadTick);
+    m_preloadTick.reset();
 }
 
 // ---- tree and panes ----
@@ -258,6 +283,8 @@ bool PanePlugInMgr::restorePrintOptionValues(const std::optional<PlistDict>& opt
     if (_plugInTable.empty() || !options)
         return true;
     try {
+        // Values of panes not shown yet are applied, not dropped: every pane registers first.
+        forceEveryPanelView();
         captureDefaultsOnce();
         _qoraMgr->setSettings(*options);
         for (const PaneEntry& entry : _plugInTable) {

@@ -44,6 +44,11 @@ public:
     // Loads the view of one more pane; false when none is left or no pane is loaded. Once the
     // last view is loaded, the defaults are captured.
     bool loadPanelView();
+    // Loads one view per tick of the main run loop (every kPreloadInterval seconds, held while a
+    // modal session runs) until loadPanelView answers false or the preloading is stopped.
+    void startPreloadingPanelViews();
+    void stopPreloadingPanelViews();
+    static constexpr double kPreloadInterval = 0.01;
 
     // Tree and panes.
     const PanesTree* panesTreeDictionary();
@@ -139,6 +144,7 @@ private:
     bool _isHiddenDuplex = false;
     bool _isHiddenCollate = false;
     bool m_isInitializedNetworkData = false;
-    // How many panes the idle preloading has loaded.
+    // How many panes the idle preloading has loaded, and its waiting tick.
     qsizetype m_preloadedPanes = 0;
+    std::optional<int> m_preloadTick;
 };

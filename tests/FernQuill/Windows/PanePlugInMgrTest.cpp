@@ -16,8 +16,10 @@
 #include "PrintTo.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTabWidget>
@@ -191,6 +193,25 @@ TEST_F(PanePlugInMgrTest, PreloadsOneViewPerCallAndCapturesTheDefaultsOnce)
 
     mgr.rebuildPanes(u"Sample.ppd"_s, QString());
     EXPECT_EQ(mgr.defaultSettings().value(u"Copies"_s).toString(), u"7"_s) << "a rebuild captures again";
+}
+
+TEST_F(PanePlugInMgrTest, IdlePreloadingLoadsEveryViewThenStops)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    mgr.startPreloadingPanelViews();
+    QElapsedTimer waited;
+    waited.start();
+    while (mgr.qoraMgr().controlsOf(u"Copies"_s).isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(mgr.qoraMgr().controlsOf(u"Copies"_s).isEmpty()) << "the last pane's controls are registered";
+    EXPECT_FALSE(mgr.loadPanelView()) << "every view is loaded";
+
+    PanePlugInMgr other;
+    other.loadPlugIns();
+    other.startPreloadingPanelViews();
+    other.stopPreloadingPanelViews();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(other.loadPanelView()) << "a stopped preloading loads nothing";
 }
 
 TEST_F(PanePlugInMgrTest, RestoreAndGatherRoundTrips)
