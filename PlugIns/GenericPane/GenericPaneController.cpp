@@ -82,10 +82,12 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
     // the control (unless the first child starts a row of "holizontally" children) and below the
     // children before it; a "holizontally" child shares the row of the one before.
     const double own = ownHeight(entry);
+    // A slider's tick labels lie a row below its height rule, as between child controls.
+    const double sliderLabels = entry.kind == ControlKind::Slider ? 24 : 0;
     const QStringList names =
         isDecimalCommaLanguage() && !entry.otherControlsWW.isEmpty() ? entry.otherControlsWW : entry.otherControls;
     if (names.isEmpty())
-        return own;
+        return own + sliderLabels;
     const auto holizontally = [&](qsizetype i) {
         const ControlDescription child = entryOf(ui, names.at(i));
         return child.flag(child.holizontally);
@@ -97,7 +99,7 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
         const ControlDescription child = entryOf(ui, names.at(i));
         offset += ownHeight(child) + (child.kind == ControlKind::Slider ? 24 : 0);
     }
-    return std::max(own, offset);
+    return std::max(own + sliderLabels, offset);
 }
 
 void GenericPaneController::buildView()
