@@ -65,6 +65,48 @@ function(fern_product_resource target)
     set_property(GLOBAL APPEND PROPERTY FERN_PRODUCT_RESOURCE_TARGETS ${target})
 endfunction()
 
+# fern_pane_plugin(TARGET): a pane plug-in module. A product lays it out as one or more bundles
+# <Name>.bundle/Contents/{Info.plist, MacOS/<lib>.so, Resources/} in its Contents/PlugIns
+# (fern_pane_bundle_commands); the module reaches the product's Frameworks from there.
+function(fern_pane_plugin target)
+    set_target_properties(${target} PROPERTIES
+        PREFIX "lib"
+        BUILD_WITH_INSTALL_RPATH TRUE
+        INSTALL_RPATH "$ORIGIN/../../../../Frameworks")
+    set_property(GLOBAL APPEND PROPERTY FERN_PANE_PLUGIN_TARGETS ${target})
+endfunction()
+
+# fern_pane_bundle_commands(OUT CONTENTS NAME TARGET RESOURCES): appends to the list OUT the
+# commands that lay out the pane plug-in TARGET as <CONTENTS>/PlugIns/<NAME>.bundle, with the
+# files of the folder RESOURCES (when it exists) as the bundle's resources.
+function(fern_pane_bundle_commands out contents name target resources)
+    set(bundle "${contents}/PlugIns/${name}.bundle/Contents")
+    set(info "${CMAKE_CURRENT_BINARY_DIR}/PlugIns/${FERN_PRODUCT_NAME}/${name}/Info.plist")
+    file(GENERATE OUTPUT "${info}" CONTENT "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
+<plist version=\"1.0\">
+<dict>
+	<key>CFBundleExecutable</key>
+	<string>$<TARGET_FILE_NAME:${target}></string>
+	<key>CFBundleIdentifier</key>
+	<string>org.fernharbour.FernQuill.${FERN_PRODUCT_NAME}.${name}</string>
+	<key>CFBundleName</key>
+	<string>${name}</string>
+	<key>CFBundlePackageType</key>
+	<string>BNDL</string>
+</dict>
+</plist>
+")
+    set(commands ${${out}}
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/MacOS" "${bundle}/Resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${info}" "${bundle}/Info.plist"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> "${bundle}/MacOS/")
+    if(EXISTS "${resources}")
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_directory "${resources}" "${bundle}/Resources")
+    endif()
+    set(${out} ${commands} PARENT_SCOPE)
+endfunction()
+
 # fern_add_test(NAME DIR dir LIBS lib...): one test executable for every *Test.cpp of a folder.
 function(fern_add_test name)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})

@@ -1,0 +1,36 @@
+#pragma once
+
+// The stored names that the pane host reads: Info.plist keys, the panes tree's keys, the keys
+// of a pane entry and the host's log lines.
+#include <QString>
+
+namespace PaneHostKeys {
+
+using namespace Qt::StringLiterals;
+
+// Info.plist of the application bundle (QZPOD is in Common/PreferenceKeys.h).
+inline const QString kQZTabTreeView = u"QZTabTreeView"_s;
+inline const QString kIsHiddenNumCopies = u"isHiddenNumCopies"_s;
+inline const QString kIsHiddenDuplex = u"isHiddenDuplex"_s;
+inline const QString kIsHiddenCollate = u"isHiddenCollate"_s;
+
+// The panes tree.
+inline const QString kItems = u"items"_s;
+inline const QString kBundleName = u"bundleName"_s;
+inline const QString kDependency = u"dependency"_s;
+inline const QString kMainKeyword = u"mainKeyword"_s;
+// A pane key of a bundle that serves a role: bundle name, "+", role name.
+inline constexpr char16_t kRoleSeparator = u'+';
+
+// Pane keys that the host calls specially at every restore.
+inline const QString kPanePage = u"Page"_s;
+inline const QString kPaneLayout = u"Layout"_s;
+
+// Log lines and exception texts.
+inline const QString kLogUISettingNotFound = u"###Error:UISetting Plist file not found!"_s;
+inline const QString kLogPanesTreeNotLoaded = u"###Error: panesTreeDictionary does not loaded."_s;
+inline const QString kLogLoadEncDecError = u"###loadEncDec: error %d"_s;
+inline const QString kInternalInconsistencyException = u"NSInternalInconsistencyException"_s;
+inline const QString kPlugInTableIsNil = u"## plug-in table is nil"_s;
+
+} // namespace PaneHostKeys

@@ -1,0 +1,137 @@
+#include "GenericPaneController.h"
+
+#include "Common/DecimalCommaLanguage.h"
+#include "FernQuill/Windows/PanePlugInMgr.h"
+#include "OptionControls/OptionControlKeys.h"
+#include "OptionControls/OrvalPluginQORAUI.h"
+#include "OptionControls/UIDescription.h"
+#include "Platform/Log.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The height rule of a control, measured on a view that is not built.
+double ownHeight(const ControlDescription& entry)
+{
+    OrvalPluginQORAUI probe;
+    probe.setControlDictionary(entry);
+    return probe.getControlHeight();
+}
+
+ControlDescription entryOf(const UIDescription& ui, const QString& name)
+{
+    const ControlDescription* entry = ui.control(name);
+    return entry ? *entry : ControlDescription{};
+}
+
+} // namespace
+
+GenericPaneController::GenericPaneController(const QString& roleName) : m_roleName(roleName) {}
+
+GenericPaneController::~GenericPaneController()
+{
+    // A view the option window never took is the pane's own.
+    if (m_view && !m_view->parent())
+        delete m_view.data();
+}
+
+bool GenericPaneController::initializePanel(const Platform::Bundle& bundle, PanePlugInMgr& host)
+{
+    const QString path = bundle.pathForResource(GenericPaneLayout::kFileName, u"plist"_s);
+    const std::optional<GenericPaneLayout> layout = path.isEmpty() ? std::nullopt : GenericPaneLayout::readFile(path);
+    const GenericPaneLayout::Pane* pane = layout ? layout->pane(m_roleName) : nullptr;
+    if (!pane) {
+        Platform::Log::line(u"###Generic pane: no layout for %1 in %2"_s.arg(
+            m_roleName.isNull() ? GenericPaneLayout::kDefaultRole : m_roleName, bundle.bundlePath()));
+        return false;
+    }
+    m_pane = *pane;
+    m_bundle = bundle;
+    m_host = &host;
+    return true;
+}
+
+QString GenericPaneController::panelName()
+{
+    return m_bundle ? m_bundle->localizedString(m_pane.panelName, OptionControlKeys::kUITable) : m_pane.panelName;
+}
+
+QWidget* GenericPaneController::panelView()
+{
+    if (!m_view)
+        buildView();
+    return m_view;
+}
+
+QList<OrvalPluginQORAUI*> GenericPaneController::getListQORAUI()
+{
+    QList<OrvalPluginQORAUI*> controls;
+    for (const QPointer<OrvalPluginQORAUI>& control : std::as_const(m_controls)) {
+        if (control)
+            controls << control;
+    }
+    return controls;
+}
+
+double GenericPaneController::controlHeight(const ControlDescription& entry, const UIDescription& ui)
+{
+    // The children are stacked as the control view stacks them: each in a frame 72 high, below
+    // the control (unless the first child starts a row of "holizontally" children) and below the
+    // children before it; a "holizontally" child shares the row of the one before.
+    const double own = ownHeight(entry);
+    // A slider's tick labels lie a row below its height rule, as between child controls.
+    const double sliderLabels = entry.kind == ControlKind::Slider ? 24 : 0;
+    const QStringList names =
+        isDecimalCommaLanguage() && !entry.otherControlsWW.isEmpty() ? entry.otherControlsWW : entry.otherControls;
+    if (names.isEmpty())
+        return own + sliderLabels;
+    const auto holizontally = [&](qsizetype i) {
+        const ControlDescription child = entryOf(ui, names.at(i));
+        return child.flag(child.holizontally);
+    };
+    double offset = 72 + (holizontally(0) ? 0 : own);
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        if (holizontally(i + 1))
+            continue;
+        const ControlDescription child = entryOf(ui, names.at(i));
+        offset += ownHeight(child) + (child.kind == ControlKind::Slider ? 24 : 0);
+    }
+    return std::max(own + sliderLabels, offset);
+}
+
+void GenericPaneController::buildView()
+{
+    const QString uiPath = m_bundle ? UIDescription::filePathForBundle(*m_bundle) : QString();
+    const std::optional<UIDescription> ui = uiPath.isEmpty() ? std::nullopt : UIDescription::readFile(uiPath);
+    m_view = new QWidget;
+    if (!ui) {
+        Platform::Log::line(u"###Generic pane: no UI description for %1"_s.arg(m_pane.panelName));
+        return;
+    }
+    QList<std::pair<ControlDescription, double>> entries;
+    double total = 0;
+    for (const QString& name : std::as_const(m_pane.controls)) {
+        const ControlDescription* entry = ui->control(name);
+        if (!entry) {
+            Platform::Log::line(u"###Generic pane: no control \"%1\" in the UI description"_s.arg(name));
+            continue;
+        }
+        const double height = controlHeight(*entry, *ui);
+        entries.append({*entry, height});
+        total += height;
+    }
+    m_view->setFixedSize(int(kPaneWidth), int(total));
+    const QString paneName = m_roleName.isNull() ? m_pane.panelName : m_roleName;
+    double top = total;
+    for (const auto& [entry, height] : std::as_const(entries)) {
+        auto* control = new OrvalPluginQORAUI(QRectF(0, top - height, kPaneWidth, height), total, m_view);
+        control->setControlDictionaryPluginBundle(entry, *m_bundle);
+        control->updateControl(paneName);
+        m_controls << control;
+        top -= height;
+    }
+    m_host->buildPaneUi(*this, *m_bundle);
+}

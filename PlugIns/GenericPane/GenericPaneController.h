@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FernQuill/Windows/PanePlugInInterface.h"
+#include "GenericPaneLayout.h"
+#include "Platform/Bundle.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ControlDescription;
+class UIDescription;
+
+// A pane whose option controls come from its bundle's layout file: the controls named for its
+// role, built from their UI-description entries and stacked top-down in one container view whose
+// height is the sum of theirs (each with its child controls). The controls register with the
+// host when the view is first made.
+class GenericPaneController : public PanePlugInInterface {
+public:
+    // The width of the pane's view, in points.
+    static constexpr double kPaneWidth = 480;
+
+    explicit GenericPaneController(const QString& roleName);
+    ~GenericPaneController() override;
+
+    bool initializePanel(const Platform::Bundle& bundle, PanePlugInMgr& host) override;
+    QWidget* panelView() override;
+    QString panelName() override;
+    void willShow() override {}
+    QList<OrvalPluginQORAUI*> getListQORAUI() override;
+
+    // The height a control needs with its child controls laid out below it.
+    static double controlHeight(const ControlDescription& entry, const UIDescription& ui);
+
+private:
+    void buildView();
+
+    QString m_roleName;
+    std::optional<Platform::Bundle> m_bundle;
+    PanePlugInMgr* m_host = nullptr;
+    GenericPaneLayout::Pane m_pane;
+    QPointer<QWidget> m_view;
+    QList<QPointer<OrvalPluginQORAUI>> m_controls;
+};

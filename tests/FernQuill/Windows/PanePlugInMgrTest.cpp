@@ -1,0 +1,426 @@
+#include "FernQuill/Windows/PanePlugInMgr.h"
+
+#include "Common/NotifyUnit.h"
+#include "Common/Windows/SimpleProgressWinController.h"
+#include "FernQuill/EncDec.h"
+#include "OptionControls/OptionControlKeys.h"
+#include "OptionControls/OrvalPluginQORAUI.h"
+#include "OptionControls/QORAMgr.h"
+#include "OptionControls/UIDescription.h"
+#include "Platform/Alert.h"
+#include "Platform/Bundle.h"
+#include "Platform/Exception.h"
+#include "Platform/Log.h"
+#include "Platform/PropertyList.h"
+#include "Platform/UserDefaults.h"
+#include "PrintTo.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistDict;
+using Platform::PlistValue;
+
+namespace {
+
+const QString kSample = QStringLiteral(FERN_SAMPLE_BUNDLE);
+
+QMap<QString, QString> asMap(const std::optional<PlistDict>& dictionary)
+{
+    QMap<QString, QString> map;
+    if (dictionary) {
+        for (const auto& [key, value] : *dictionary)
+            map.insert(key, value.toString());
+    }
+    return map;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+class PanePlugInMgrTest : public ::testing::Test {
+protected:
+    struct Call {
+        QString pane;
+        QString call;
+        qint64 host;
+    };
+
+    void SetUp() override
+    {
+        Platform::Bundle::setMainBundlePath(kSample);
+        Platform::UserDefaults::resetStandardUserDefaults();
+        Platform::Alert::setResponder([this](const Platform::AlertRequest& request) {
+            alerts << request.messageText + u'|' + request.informativeText;
+            return int(Platform::NSAlertFirstButtonReturn);
+        });
+        NotifyUnit::addObserver(
+            m_observer,
+            [this](const Platform::Notification& n) {
+                calls.append({n.userInfo.value(u"pane"_s).toString(), n.userInfo.value(u"call"_s).toString(),
+                              n.userInfo.value(u"host"_s).toInt64()});
+            },
+            u"RecordingPane"_s);
+        NotifyUnit::notyfyInstance().addObserver(m_observer, QString(),
+                                                 [this](const Platform::Notification& n) { posted << n.name; });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        NotifyUnit::removeObserver(m_observer);
+        Platform::Alert::clearResponder();
+        Platform::UserDefaults::resetStandardUserDefaults();
+        Platform::Bundle::setMainBundlePath(kSample);
+    }
+
+    PanePlugInMgr& loadedHost()
+    {
+        host = std::make_unique<PanePlugInMgr>();
+        EXPECT_TRUE(host->loadPlugIns());
+        return *host;
+    }
+    // A user change of a keyword, as its control posts it.
+    static void change(const QString& keyword, const QString& value)
+    {
+        NotifyUnit::postNotificationName(keyword, PlistDict{{OptionControlKeys::kParamater, PlistValue(value)}});
+    }
+    // An application bundle like the Sample's whose plug-ins are recording panes under the names.
+    QString recordingBundle(const QStringList& paneBundles, const QStringList& treeKeys)
+    {
+        const QString app = m_root.filePath(u"Recording.app"_s);
+        QDir().mkpath(app + u"/Contents/PlugIns"_s);
+        QFile::copy(kSample + u"/Contents/Info.plist"_s, app + u"/Contents/Info.plist"_s);
+        copyTree(kSample + u"/Contents/Resources"_s, app + u"/Contents/Resources"_s);
+        QString items;
+        for (const QString& key : treeKeys)
+            items += u"<dict><key>bundleName</key><string>%1</string></dict>"_s.arg(key);
+        writeFile(app + u"/Contents/Resources/SamplePanesTree.plist"_s,
+                  u"<plist version=\"1.0\"><dict><key>items</key><array>%1</array></dict></plist>"_s.arg(items));
+        for (const QString& name : paneBundles) {
+            const QString contents = app + u"/Contents/PlugIns/"_s + name + u".bundle/Contents"_s;
+            QDir().mkpath(contents + u"/MacOS"_s);
+            QDir().mkpath(contents + u"/Resources"_s);
+            writeFile(contents + u"/Info.plist"_s, u"<plist version=\"1.0\"><dict><key>CFBundleExecutable</key>"
+                                                   u"<string>librecording.so</string></dict></plist>"_s);
+            QFile::copy(QStringLiteral(FERN_TEST_RECORDING_PANE), contents + u"/MacOS/librecording.so"_s);
+        }
+        return app;
+    }
+    static void writeFile(const QString& path, const QString& text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    QStringList callsOf(const QString& call) const
+    {
+        QStringList panes;
+        for (const Call& c : calls) {
+            if (c.call == call)
+                panes << c.pane;
+        }
+        return panes;
+    }
+
+    std::unique_ptr<PanePlugInMgr> host;
+    QStringList alerts;
+    QStringList posted;
+    QList<Call> calls;
+    QTemporaryDir m_root;
+
+private:
+    Platform::NotificationObserver m_observer;
+};
+
+TEST_F(PanePlugInMgrTest, LoadsEachSamplePaneOncePerRole)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    EXPECT_EQ(mgr.paneKeys(), (QStringList{u"Generic+Color"_s, u"Generic+Finishing"_s, u"Layout"_s, u"Page"_s}));
+    EXPECT_EQ(mgr.roleName(mgr.paneControllerOfBundleName(u"Generic+Finishing"_s)), u"Finishing"_s);
+    EXPECT_TRUE(mgr.roleName(mgr.paneControllerOfBundleName(u"Page"_s)).isNull());
+    EXPECT_EQ(mgr.panelNameOfBundleName(u"Page"_s), u"Paper"_s);
+    EXPECT_EQ(mgr.panelNameOfBundleName(u"Generic+Color"_s), u"Color"_s);
+    EXPECT_EQ(mgr.panelViewOfBundleName(u"Missing"_s), nullptr);
+    EXPECT_TRUE(mgr.panelNameOfBundleName(u"Missing"_s).isNull());
+    EXPECT_EQ(mgr.isPOD(), u"DOM"_s);
+    EXPECT_EQ(mgr.getUIFilePath(), kSample + u"/Contents/Resources/DOM.plist"_s);
+    EXPECT_FALSE(mgr.getTabTreeView());
+    EXPECT_FALSE(mgr.isHiddenDuplex());
+    ASSERT_NE(mgr.panesTreeDictionary(), nullptr);
+    EXPECT_EQ(mgr.panesTreeDictionary()->items().size(), 4);
+    ASSERT_NE(mgr.ppdInformation(), nullptr);
+
+    // Loading again adds nothing.
+    EXPECT_TRUE(mgr.loadPlugIns());
+    EXPECT_EQ(mgr.paneKeys().size(), 4);
+}
+
+TEST_F(PanePlugInMgrTest, PreloadsOneViewPerCallAndCapturesTheDefaultsOnce)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(mgr.loadPanelView()) << i;
+    EXPECT_FALSE(mgr.loadPanelView());
+
+    const PlistDict defaults = mgr.defaultSettings();
+    EXPECT_EQ(defaults.value(u"Copies"_s).toString(), u"1"_s);
+    EXPECT_EQ(defaults.value(u"PageSize"_s).toString(), u"A4SEF"_s);
+    EXPECT_EQ(defaults.value(u"Binding"_s).toString(), u"Left"_s) << "child controls are registered";
+    EXPECT_EQ(defaults.value(u"SecPrintPassword"_s).toString(), u""_s);
+
+    mgr.restorePrintOptionValues(PlistDict{{u"Copies"_s, PlistValue(u"7"_s)}});
+    EXPECT_EQ(asMap(mgr.defaultSettings()), asMap(defaults)) << "the capture is not the restored values";
+    EXPECT_EQ(mgr.qoraMgr().getStringValue(u"Copies"_s), u"7"_s);
+
+    mgr.rebuildPanes(u"Sample.ppd"_s, QString());
+    EXPECT_EQ(mgr.defaultSettings().value(u"Copies"_s).toString(), u"7"_s) << "a rebuild captures again";
+}
+
+TEST_F(PanePlugInMgrTest, IdlePreloadingLoadsEveryViewThenStops)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    mgr.startPreloadingPanelViews();
+    QElapsedTimer waited;
+    waited.start();
+    while (mgr.qoraMgr().controlsOf(u"Copies"_s).isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(mgr.qoraMgr().controlsOf(u"Copies"_s).isEmpty()) << "the last pane's controls are registered";
+    EXPECT_FALSE(mgr.loadPanelView()) << "every view is loaded";
+
+    PanePlugInMgr other;
+    other.loadPlugIns();
+    other.startPreloadingPanelViews();
+    other.stopPreloadingPanelViews();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(other.loadPanelView()) << "a stopped preloading loads nothing";
+}
+
+TEST_F(PanePlugInMgrTest, RestoreAndGatherRoundTrips)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    const PlistDict defaults = mgr.defaultSettings();
+    ASSERT_TRUE(mgr.restorePrintOptionValues(defaults));
+    EXPECT_EQ(asMap(mgr.gatherPrintOptionValues(u"PDF"_s, false, false, u"PDF"_s)), asMap(defaults));
+
+    PlistDict optionSet = defaults;
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<QString, QString>>{{u"Copies"_s, u"3"_s},
+                                                            {u"Duplex"_s, u"True"_s},
+                                                            {u"Binding"_s, u"Right"_s},
+                                                            {u"ColorModel"_s, u"CMYK2"_s},
+                                                            {u"QZGamma"_s, u"g10"_s},
+                                                            {u"NUpCount"_s, u"8"_s},
+                                                            {u"ImpositionMode"_s, u"NUp"_s},
+                                                            {u"Scale"_s, u"150.0"_s},
+                                                            {u"MailAddress"_s, u"ops@example.org"_s},
+                                                            {u"SecPrintPassword"_s, u"1234"_s},
+                                                            {u"Staple"_s, u"Saddle"_s},
+                                                            {u"DeliveryDate"_s, u"1800000000"_s}})
+        optionSet.insert(key, PlistValue(value));
+    ASSERT_TRUE(mgr.restorePrintOptionValues(optionSet));
+    EXPECT_EQ(asMap(mgr.gatherPrintOptionValues(u"PDF"_s, false, false, u"PDF"_s)), asMap(optionSet));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+
+    const QString profile = m_root.filePath(u"Office.cps"_s);
+    writeFile(profile, u"Copies=5\r\nImpositionMode=Template\r\nImpositionTemplate=Booklet\r\n"_s);
+    mgr._setProfilePath(profile);
+    EXPECT_EQ(mgr.currentProfilePath(), profile);
+    const std::optional<PlistDict> profileValues = mgr.dictionaryOfCurrentProfile();
+    ASSERT_TRUE(profileValues);
+    ASSERT_TRUE(mgr.restorePrintOptionValues(profileValues));
+    const QMap<QString, QString> gathered = asMap(mgr.gatherPrintOptionValues(u"PDF"_s, false, false, u"PDF"_s));
+    EXPECT_EQ(gathered.value(u"Copies"_s), u"5"_s);
+    EXPECT_EQ(gathered.value(u"ImpositionTemplate"_s), u"Booklet"_s);
+    EXPECT_EQ(gathered.value(u"Staple"_s), u"Saddle"_s);
+
+    EXPECT_EQ(mgr.gatherPrintOptionValues(u"PDF"_s, true, false, u"PDF"_s), std::nullopt);
+}
+
+TEST_F(PanePlugInMgrTest, AMissingProfileIsShownNotThrown)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    mgr.updateProfilesOfAllBundles(m_root.filePath(u"gone.cps"_s));
+    EXPECT_EQ(mgr.dictionaryOfCurrentProfile(), std::nullopt);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().startsWith(u"File not found|"_s)) << alerts.first().toStdString();
+}
+
+TEST_F(PanePlugInMgrTest, RestoreAdvancesThePleaseWaitWindowOncePerPane)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    SimpleProgressWinController::sharedInstance().setMaxValue(10);
+    EXPECT_TRUE(mgr.restorePrintOptionValues(PlistDict{}));
+    EXPECT_EQ(SimpleProgressWinController::sharedInstance().doubleValue(), 4.0);
+    EXPECT_TRUE(mgr.restorePrintOptionValues(std::nullopt));
+    EXPECT_EQ(SimpleProgressWinController::sharedInstance().doubleValue(), 4.0);
+}
+
+TEST_F(PanePlugInMgrTest, UserChangesInALoadedPaneRunTheHostsRules)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    mgr.panelViewOfBundleName(u"Page"_s);
+    const QList<OrvalPluginQORAUI*> duplex = mgr.qoraMgr().controlsOf(u"Duplex"_s);
+    ASSERT_EQ(duplex.size(), 1);
+    OrvalPluginQORAUI* binding = mgr.qoraMgr().controlsOf(u"Binding"_s).value(0);
+    ASSERT_NE(binding, nullptr);
+    EXPECT_FALSE(binding->isEnabled()) << "the initial posts applied Duplex's conditions";
+
+    posted.clear();
+    duplex.first()->checkboxWidget()->click();
+    EXPECT_TRUE(posted.contains(u"ValueChangFinished_Duplex"_s));
+    EXPECT_TRUE(binding->isEnabled());
+}
+
+TEST_F(PanePlugInMgrTest, UnrestorableRulesStartWithTheFirstShow)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    mgr.restorePrintOptionValues(PlistDict{{u"Duplex"_s, PlistValue(u"True"_s)}});
+    change(u"VKInputSlot"_s, u"Manual"_s);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(mgr.qoraMgr().getStringValue(u"VKInputSlot"_s), u"Manual"_s);
+    change(u"VKInputSlot"_s, u"AutoSelect"_s);
+
+    mgr.willShowAllBundle();
+    EXPECT_TRUE(mgr.isInitializedNetworkData());
+    change(u"VKInputSlot"_s, u"Manual"_s);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first(), u"The paper tray cannot be used with these settings.\r[Paper Tray]:[Manual Feed]\r"
+                              u"[Print on both sides]:[On]\r\rManual feed prints one side only.|"_s);
+    EXPECT_EQ(mgr.qoraMgr().getStringValue(u"VKInputSlot"_s), u"AutoSelect"_s);
+}
+
+TEST_F(PanePlugInMgrTest, TheSpecialCallsReachPageAndLayoutFromOneHost)
+{
+    Platform::Bundle::setMainBundlePath(
+        recordingBundle({u"Layout"_s, u"Other"_s, u"Page"_s}, {u"Page"_s, u"Other+Kept"_s, u"Other+Refused"_s}));
+    PanePlugInMgr& mgr = loadedHost();
+    EXPECT_EQ(mgr.paneKeys(), (QStringList{u"Layout"_s, u"Other+Kept"_s, u"Page"_s}));
+    EXPECT_EQ(callsOf(u"initializePanel"_s),
+              (QStringList{u"Layout/"_s, u"Other/Kept"_s, u"Other/Refused"_s, u"Page/"_s}));
+    for (const Call& c : std::as_const(calls))
+        EXPECT_EQ(c.host, qint64(quintptr(&mgr))) << "the plug-in sees the test's host through the test's centre";
+
+    calls.clear();
+    mgr.restorePrintOptionValues(PlistDict{});
+    EXPECT_EQ(callsOf(u"writeAutomaticPapaerTraySelection"_s), QStringList{u"Page/"_s});
+    EXPECT_EQ(callsOf(u"willShow"_s), QStringList{u"Layout/"_s});
+
+    calls.clear();
+    mgr.willShowAllBundle();
+    EXPECT_EQ(callsOf(u"willShow"_s), (QStringList{u"Layout/"_s, u"Other/Kept"_s, u"Page/"_s}));
+}
+
+TEST_F(PanePlugInMgrTest, NoPanesMeansNothingToUpdate)
+{
+    Platform::Bundle::setMainBundlePath(recordingBundle({}, {u"Page"_s}));
+    Platform::LogCapture log;
+    PanePlugInMgr& mgr = *(host = std::make_unique<PanePlugInMgr>());
+    EXPECT_FALSE(mgr.loadPlugIns());
+    EXPECT_FALSE(mgr.loadPanelView());
+    EXPECT_THROW(mgr.updateEnabledStates(u"PDF"_s, u"PDF"_s, false, false), Platform::Exception);
+    try {
+        mgr.updateProfilesOfAllBundles(u"/x.cps"_s);
+        ADD_FAILURE();
+    } catch (const Platform::Exception& exception) {
+        EXPECT_EQ(exception.reason(), u"## plug-in table is nil"_s);
+    }
+    EXPECT_TRUE(mgr.restorePrintOptionValues(PlistDict{}));
+}
+
+TEST_F(PanePlugInMgrTest, BindsThePasswordLibraryForItsLife)
+{
+    char encoded[kEncDecBufferSize] = {};
+    {
+        const PanePlugInMgr mgr;
+        EXPECT_EQ(encode("secret", encoded), 0);
+    }
+    EXPECT_EQ(encode("secret", encoded), -1);
+
+    const QString app = recordingBundle({}, {});
+    QFile::remove(app + u"/Contents/Resources/libzentro.dylib"_s);
+    QFile::remove(app + u"/Contents/Resources/DOM.plist"_s);
+    Platform::Bundle::setMainBundlePath(app);
+    Platform::LogCapture log;
+    const PanePlugInMgr mgr;
+    EXPECT_TRUE(log.contains(u"###loadEncDec: error -1"_s));
+    EXPECT_TRUE(log.contains(u"###Error:UISetting Plist file not found!"_s));
+    EXPECT_TRUE(mgr.getUIFilePath().isNull());
+}
+
+TEST_F(PanePlugInMgrTest, ForwardsTheConsistencyCheck)
+{
+    EXPECT_TRUE(PanePlugInMgr::isPrintOptionConsistencyCheck(PlistDict{{u"SecPrint"_s, PlistValue(u"False"_s)}}));
+    EXPECT_FALSE(PanePlugInMgr::isPrintOptionConsistencyCheck(PlistDict{{u"SecPrint"_s, PlistValue(u"True"_s)}}));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(PanePlugInMgr::checkPageRangeForSpecialToner(u"1-3,3-5"_s), 0);
+    EXPECT_EQ(PanePlugInMgr::checkPageRangeForSpecialToner(u"200001"_s), 1);
+}
+
+TEST_F(PanePlugInMgrTest, BindsWindowDescriptionControlsByToolTip)
+{
+    QWidget view;
+    auto* tabs = new QTabWidget(&view);
+    auto* page = new QWidget;
+    tabs->addTab(page, u"One"_s);
+    auto* bound = new OrvalPluginQORAUI(page);
+    bound->setToolTip(u"Copies"_s);
+    auto* unbound = new OrvalPluginQORAUI(&view);
+    const QList<OrvalPluginQORAUI*> controls = PanePlugInMgr::getQORAUIControls(&view);
+    EXPECT_EQ(controls, (QList<OrvalPluginQORAUI*>{bound, unbound}));
+
+    const std::optional<Platform::PlistValue> dom =
+        Platform::PropertyList::readFile(kSample + u"/Contents/Resources/DOM.plist"_s);
+    ASSERT_TRUE(dom);
+    QHash<QString, OrvalPluginQORAUI*> output;
+    EXPECT_TRUE(PanePlugInMgr::setupQORAUIControls(&controls, &dom->toDict(), &output,
+                                                   Platform::Bundle(kSample + u"/Contents/PlugIns/Page.bundle"_s)));
+    EXPECT_EQ(output.keys(), QStringList{u"Copies"_s});
+    EXPECT_EQ(bound->mainKeyword(), u"Copies"_s);
+    EXPECT_TRUE(bound->toolTip().isEmpty());
+    EXPECT_TRUE(unbound->mainKeyword().isEmpty());
+    EXPECT_EQ(PanePlugInMgr::getQORAUIOneControl(controls, u"Copies"_s), bound);
+    EXPECT_FALSE(PanePlugInMgr::setupQORAUIControls(nullptr, &dom->toDict(), &output, Platform::Bundle(kSample)));
+}
+
+TEST_F(PanePlugInMgrTest, TheSampleUIDescriptionCoversEveryKindAndRule)
+{
+    const std::optional<Platform::PlistValue> dom =
+        Platform::PropertyList::readFile(kSample + u"/Contents/Resources/DOM.plist"_s);
+    ASSERT_TRUE(dom && dom->isDict());
+    QSet<QString> kinds;
+    QSet<QString> keys;
+    for (const auto& [name, entry] : dom->toDict()) {
+        const PlistDict& d = entry.toDict();
+        EXPECT_EQ(d.value(u"default"_s), d.value(u"defchoice"_s)) << name.toStdString();
+        kinds.insert(d.value(u"control_type"_s).toString());
+        for (const auto& [key, value] : d)
+            keys.insert(key);
+    }
+    EXPECT_EQ(kinds, (QSet<QString>{u"CheckBox"_s, u"PopupButton"_s, u"RadioButton"_s, u"HRadioButton"_s,
+                                    u"TextField_number"_s, u"TextField_text"_s, u"SecureTextField_text"_s, u"Slider"_s,
+                                    u"DatePicker"_s}));
+    for (const QString& rule : {u"condition"_s, u"logical_sum_condition"_s, u"hide"_s, u"cooperation"_s, u"conflict"_s,
+                                u"unrestorable_conflict"_s})
+        EXPECT_TRUE(keys.contains(rule)) << rule.toStdString();
+}
+
+} // namespace
