@@ -84,7 +84,7 @@ void selectRowByPartialString(QAbstractItemView* table, const QString& text)
 
 } // namespace
 
-std::mutex ChooserSheetConroller::sLock;
+std::binary_semaphore ChooserSheetConroller::sLock{1};
 std::mutex ChooserSheetConroller::sLock_Dict_ThreadResult;
 std::optional<QHash<QString, QList<DestinationInfo>>> ChooserSheetConroller::sDict_ThreadResult;
 
@@ -235,21 +235,21 @@ void ChooserSheetConroller::_sheetDidEnd(int returnCode)
 
 void ChooserSheetConroller::sheetOK()
 {
-    if (!sLock.try_lock()) {
+    if (!sLock.try_acquire()) {
         Platform::Ui::beep();
         return;
     }
-    sLock.unlock();
+    sLock.release();
     m_window->done(1);
 }
 
 void ChooserSheetConroller::sheetCancel()
 {
-    if (!sLock.try_lock()) {
+    if (!sLock.try_acquire()) {
         Platform::Ui::beep();
         return;
     }
-    sLock.unlock();
+    sLock.release();
     m_window->done(0);
 }
 
@@ -444,7 +444,9 @@ void ChooserSheetConroller::_typeAhead(QAbstractItemView* target, const QString&
     if (m_pendingTypeAhead >= 0)
         Platform::RunLoop::cancelPerform(std::exchange(m_pendingTypeAhead, -1));
     const qint64 now = Platform::Clock::shared().monotonicMs();
-    if (now - _prevTime > kTypeAheadResetMs || target != _prevTarget)
+    const qint64 elapsed = now - _prevTime;
+    // A clock that went back (another clock installed) counts as a pause.
+    if (elapsed < 0 || elapsed > kTypeAheadResetMs || target != _prevTarget)
         _searchStr.clear();
     _searchStr += characters;
     _prevTime = now;
@@ -477,7 +479,7 @@ void ChooserSheetConroller::_startZoneSearch(int zoneIndex)
     _updateButtonsEnableState(m_ui->_zoneListView);
     if (zoneIndex < 0 || zoneIndex >= _zones.size())
         return;
-    if (!sLock.try_lock()) {
+    if (!sLock.try_acquire()) {
         Platform::Ui::beep();
         return;
     }
@@ -488,25 +490,26 @@ void ChooserSheetConroller::_startZoneSearch(int zoneIndex)
     const QString nbpType = AppPreference::sharedInstance().nbpTypeWithAppName();
     ++sRunningThreads;
     std::thread([zone, nbpType] { _threadGatherDestinationInZone(zone, nbpType); }).detach();
-    sLock.unlock();
 }
 
 void ChooserSheetConroller::_threadGatherDestinationInZone(const QString& zone, const QString& nbpType)
 {
-    {
-        const std::lock_guard search(sLock);
-        QList<DestinationInfo> found;
-        for (const Platform::PlistValue& dictionary :
-             _nbpLookup(kNbpAnyObject, nbpType, zone, kNbpMaxToGet).value_or(Platform::PlistArray())) {
-            if (std::optional<DestinationInfo> node = DestinationInfo::destinationInfoWithDictionary(dictionary)) {
-                node->setNbpZone(zone);
-                found.append(*node);
-            }
+    QList<DestinationInfo> found;
+    const Platform::PlistArray dictionaries =
+        _nbpLookup(kNbpAnyObject, nbpType, zone, kNbpMaxToGet).value_or(Platform::PlistArray());
+    for (const Platform::PlistValue& dictionary : dictionaries) {
+        if (std::optional<DestinationInfo> node = DestinationInfo::destinationInfoWithDictionary(dictionary)) {
+            node->setNbpZone(zone);
+            found.append(*node);
         }
+    }
+    {
         const std::lock_guard table(sLock_Dict_ThreadResult);
         if (sDict_ThreadResult)
             sDict_ThreadResult->insert(zone, found);
     }
+    // Taken by the main thread when it started this search.
+    sLock.release();
     --sRunningThreads;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 class DestinationTableModel;
 class QAbstractItemView;
@@ -124,8 +125,10 @@ private:
     QTimer* _timer = nullptr;
     quint64 m_showing = 0;
 
-    // Held by a zone-search thread for its whole run; the main thread only tries it.
-    static std::mutex sLock;
+    // Held by a zone-search thread for its whole run; the main thread only tries it. The main
+    // thread takes it when it starts a search and hands it to the thread, which releases it, so
+    // that no OK slips in before the thread has begun.
+    static std::binary_semaphore sLock;
     // Guards the result table, which exists only while the sheet is shown.
     static std::mutex sLock_Dict_ThreadResult;
     static std::optional<QHash<QString, QList<DestinationInfo>>> sDict_ThreadResult;
