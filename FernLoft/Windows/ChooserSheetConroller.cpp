@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
@@ -95,6 +96,29 @@ ChooserSheetConroller& ChooserSheetConroller::sharedInstance()
 }
 
 ChooserSheetConroller::ChooserSheetConroller() = default;
+
+void ChooserSheetConroller::resetSharedInstance()
+{
+    _dropWindow();
+    ChooserSheetConroller& controller = sharedInstance();
+    {
+        const std::lock_guard lock(sLock_Dict_ThreadResult);
+        sDict_ThreadResult.reset();
+    }
+    ++controller.m_showing;
+    controller.m_owner = nullptr;
+    controller._zones.clear();
+    controller._nodes.clear();
+    controller._destinationsByAt.clear();
+    controller._destinationsByHttp.clear();
+    controller._isHttpMode = false;
+    controller._searchStr.clear();
+    controller._prevTarget = nullptr;
+    controller._prevTime = 0;
+    controller.m_pendingTypeAhead = -1;
+    controller._selectedZone = -1;
+    controller._selector = nullptr;
+}
 ChooserSheetConroller::~ChooserSheetConroller() = default;
 
 int ChooserSheetConroller::runningThreads()
@@ -108,6 +132,10 @@ void ChooserSheetConroller::_dropWindow()
     ChooserSheetConroller& controller = sharedInstance();
     delete controller.m_window.data();
     controller.m_ui.reset();
+    controller.m_zoneModel = nullptr;
+    controller.m_nodeModel = nullptr;
+    controller.m_dstModel = nullptr;
+    controller._timer = nullptr;
 }
 
 QDialog* ChooserSheetConroller::window()

@@ -40,6 +40,8 @@ public:
     using EndSelector = std::function<void()>;
 
     static ChooserSheetConroller& sharedInstance();
+    // Drops the window and the lists and state of earlier showings (tests).
+    static void resetSharedInstance();
     ~ChooserSheetConroller() override;
 
     // Begins the sheet on the owner's window and returns at once.

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
@@ -31,35 +32,6 @@ constexpr quint32 kMaxDisplayNameBytes = 21;
 constexpr quint32 kMaxAddressBytes = 255;
 constexpr quint32 kMaxPasswordBytes = 31;
 constexpr qint32 kMaxPort = 65535;
-
-const QString kFrameKeyPrefix = u"NSWindow Frame "_s;
-
-// The window's frame kept in user defaults under its autosave name, as "x y width height".
-void saveWindowFrame(const QWidget* window, const QString& autosaveName)
-{
-    const QRect frame = window->geometry();
-    const QStringList parts{QString::number(frame.x()), QString::number(frame.y()), QString::number(frame.width()),
-                            QString::number(frame.height())};
-    Platform::UserDefaults::standardUserDefaults().setObject(parts.join(u' '), kFrameKeyPrefix + autosaveName);
-}
-
-void restoreWindowFrame(QWidget* window, const QString& autosaveName)
-{
-    const QStringList parts = Platform::UserDefaults::standardUserDefaults()
-                                  .stringForKey(kFrameKeyPrefix + autosaveName)
-                                  .split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return;
-    int numbers[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts[i].toInt(&ok);
-        if (!ok)
-            return;
-    }
-    if (numbers[2] > 0 && numbers[3] > 0)
-        window->setGeometry(numbers[0], numbers[1], numbers[2], numbers[3]);
-}
 
 // The selected row of a single-selection table; -1 when none.
 int selectedRowOf(const QItemSelectionModel* selection)
@@ -79,6 +51,20 @@ HttpAuthWinController& HttpAuthWinController::sharedInstance()
 }
 
 HttpAuthWinController::HttpAuthWinController() = default;
+
+void HttpAuthWinController::resetSharedInstance()
+{
+    _dropWindows();
+    HttpAuthWinController& controller = sharedInstance();
+    // A worker still running hands its result to a showing that is gone.
+    ++controller.m_showing;
+    controller.m_fetching = false;
+    controller._isForAdd = false;
+    controller._httpDestination = DestinationInfo();
+    controller._printers.clear();
+    controller._printerSelectDlgResult = 1;
+    controller._destinationsArray.clear();
+}
 HttpAuthWinController::~HttpAuthWinController() = default;
 
 // Widgets must go before the application object does; the shared controller outlives it.
@@ -101,7 +87,9 @@ QDialog* HttpAuthWinController::window()
         mSelectPrinterWindow = std::make_unique<QDialog>(m_window.get());
         m_selectUi = std::make_unique<Ui::SelectPrinter>();
         m_selectUi->setupUi(mSelectPrinterWindow.get());
-        qAddPostRoutine(&HttpAuthWinController::_dropWindows);
+        static bool dropRegistered = false;
+        if (!std::exchange(dropRegistered, true))
+            qAddPostRoutine(&HttpAuthWinController::_dropWindows);
         windowDidLoad();
     }
     return m_window.get();
@@ -170,14 +158,17 @@ bool HttpAuthWinController::showHttpAuthWin(DestinationInfo& destination, const 
     _fillFields(destination);
     _setEnabledControls(true);
     m_ui->mSettingName->setFocus(Qt::OtherFocusReason);
-    restoreWindowFrame(m_window.get(), kHttpAuthenticationWindowAutosaveName);
+    if (const auto frame =
+            Platform::UserDefaults::standardUserDefaults().frameForAutosaveName(kHttpAuthenticationWindowAutosaveName))
+        m_window->setGeometry(*frame);
 
     int outcome = 0;
     {
         Platform::Modal::Session session;
         outcome = m_window->exec();
     }
-    saveWindowFrame(m_window.get(), kHttpAuthenticationWindowAutosaveName);
+    Platform::UserDefaults::standardUserDefaults().setFrameForAutosaveName(m_window->geometry(),
+                                                                           kHttpAuthenticationWindowAutosaveName);
     m_window->hide();
     m_fetching = false;
     if (outcome != 1)

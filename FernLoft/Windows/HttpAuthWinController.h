@@ -31,6 +31,8 @@ class HttpAuthWinController : public QObject {
     Q_OBJECT
 public:
     static HttpAuthWinController& sharedInstance();
+    // Drops the windows and the state of earlier showings (tests).
+    static void resetSharedInstance();
     ~HttpAuthWinController() override;
 
     // Runs the editor modally for the destination; YES when the user accepted a printer, after

@@ -165,7 +165,8 @@ TEST_F(ChooserSheetConrollerTest, AddSavesAtOnceWithThePasswordInTheCredentialSt
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("secret"));
     const DestinationInfo& added = chooser().destinationsByHttp().first();
-    EXPECT_EQ(Platform::CredentialStore::shared().password(u"FernHarbour"_s, AppPreference::credentialAccount(added)),
+    EXPECT_EQ(Platform::CredentialStore::shared().password(
+                  u"FernHarbour"_s, AppPreference::credentialAccount(added, u"destinations_http"_s)),
               std::optional<QString>(u"secret"_s));
 
     addThroughEditor(u"Other name"_s);
