@@ -1,14 +1,16 @@
-// Reads arbitrary text as the print server's "Y_PRINTER" value and filters it by product code.
+#include "FuzzSupport.h"
+
 #include "FernLoft/HttpPrinterListFetch.h"
 
-#include <QString>
 #include <QStringList>
-#include <cstddef>
-#include <cstdint>
 
+// The print server's "Y_PRINTER" value, filtered by product code, and the server address that a
+// printer keeps.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString value = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (size > 256 * 1024)
+        return 0;
+    const QString value = QString::fromUtf8(FuzzSupport::bytes(data, size));
     const QStringList codes{QStringLiteral("SMP01"), QStringLiteral("SMP02")};
     for (const QString& name : HttpPrinterListFetch::_parsePrinters(value))
         (void)HttpPrinterListFetch::_checkName(name, codes);

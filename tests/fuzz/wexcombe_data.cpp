@@ -1,15 +1,13 @@
-// Reads arbitrary bytes as the data file of the helper-tool stand-in and answers lookups from it.
-#include "tools/wexcombe-standin/WexcombeData.h"
+#include "FuzzSupport.h"
 
-#include <QByteArray>
-#include <QString>
-#include <cstddef>
-#include <cstdint>
+#include "WexcombeData.h"
 
+// The data file of the helper-tool stand-in, and lookups answered from it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (const std::optional<WexcombeData> parsed = WexcombeData::parse(bytes)) {
+    if (size > 256 * 1024)
+        return 0;
+    if (const std::optional<WexcombeData> parsed = WexcombeData::parse(FuzzSupport::bytes(data, size))) {
         (void)parsed->lookup(QStringLiteral("="), QStringLiteral("="), QStringLiteral("*"), 100);
         if (!parsed->printers.isEmpty()) {
             const WexcombeData::Printer& first = parsed->printers.first();
