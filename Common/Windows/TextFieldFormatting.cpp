@@ -163,7 +163,13 @@ void TextFieldFormatting::remember()
     m_last = {m_field->text(), selectionOf(m_field)};
 }
 
-void TextFieldFormatting::endEditing()
+bool TextFieldFormatting::endEditingOf(QLineEdit* field)
+{
+    auto* formatting = field ? field->findChild<TextFieldFormatting*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return !formatting || formatting->endEditing();
+}
+
+bool TextFieldFormatting::endEditing()
 {
     EndOfEditing state;
     state.text = m_field->text();
@@ -174,8 +180,9 @@ void TextFieldFormatting::endEditing()
     state.toolTip = m_field->toolTip();
     const std::optional<EditingRefusal> refusal = m_formatter->textShouldEndEditing(state);
     if (!refusal)
-        return;
+        return true;
     if (refusal->beep)
         Platform::Ui::beep();
     keepFocusWithSheet(m_field, refusal->message);
+    return false;
 }

@@ -76,6 +76,9 @@ public:
     // Opens the alert sheet with the message on the control's window; once it has closed, the
     // control takes the focus back (one refocus per refusal).
     static void keepFocusWithSheet(QWidget* control, const QString& message);
+    // Ends editing in the field as leaving it would: a refusal opens the alert sheet and answers
+    // NO. YES for a field without a formatter.
+    static bool endEditingOf(QLineEdit* field);
     // Whether a focus change of that reason ends editing: not when the window itself loses the
     // focus (to an alert, a menu or another application).
     static bool endsEditing(Qt::FocusReason reason);
@@ -96,7 +99,7 @@ private:
 
     void textEdited(const QString& text);
     void selectionMoved();
-    void endEditing();
+    bool endEditing();
     void remember();
 
     QLineEdit* m_field;

@@ -2,6 +2,8 @@
 #include "Common/Windows/JobNameWinController.h"
 #include "Common/Windows/PrintOrderWinController.h"
 #include "Common/Windows/SimpleProgressWinController.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernLoft/Windows/HttpAuthWinController.h"
 #include "TestIsolationListener.h"
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
     JobNameWinController::resetSharedInstance();
     PrintOrderWinController::resetSharedInstance();
     SimpleProgressWinController::resetSharedInstance();
+    ChooserSheetConroller::resetSharedInstance();
+    HttpAuthWinController::resetSharedInstance();
 });
 
 } // namespace

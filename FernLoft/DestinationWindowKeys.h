@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// The stored names that the destination windows read: string-table keys (the English text itself
+// where the window's caption is that text), window autosave names and drag types.
+namespace DestinationWindowKeys {
+
+using namespace Qt::StringLiterals;
+
+// The HTTP destination editor.
+inline const QString kHttpAuthenticationWindowAutosaveName = u"HttpAuthenticationWindow"_s;
+inline const QString kStrOK = u"OK"_s;
+inline const QString kStrCancel = u"Cancel"_s;
+inline const QString kStrDestinationName = u"Destination name"_s;
+inline const QString kStrServerAddress = u"Server address"_s;
+inline const QString kStrProxy = u"Proxy"_s;
+inline const QString kStrPort = u"Port"_s;
+inline const QString kStrLoginName = u"Login name"_s;
+inline const QString kStrPassword = u"Password"_s;
+inline const QString kStrUseProxy = u"Use proxy"_s;
+inline const QString kStrUserAuthenticationIsRequired = u"User authentication is required"_s;
+inline const QString kStrSelectPrinter = u"Select printer"_s;
+inline const QString kStrPrinter = u"Printer"_s;
+inline const QString kStrPlaceholderMaxChars = u"Placeholder Max chars"_s;
+inline const QString kCharacterSetIsprint = u"characterSet_isprint"_s;
+inline const QString kStrSpecifyFor = u"Specify %@ for %@."_s;
+inline const QString kStrRangeFormat = u"%@ - %@%@"_s;
+inline const QString kStrAddHttpSetting = u"strAddHttpSetting"_s;
+inline const QString kStrEditHttpSetting = u"strEditHttpSetting"_s;
+inline const QString kMsgHttpEmptyHttpSettingName = u"msgHttpEmptyHttpSettingName"_s;
+inline const QString kMsgHttpEmptyProxyAddress = u"msgHttpEmptyProxyAddress"_s;
+inline const QString kMsgSameHttpSettingExists = u"msgSameHttpSettingExists"_s;
+inline const QString kMsgHttpCantGetPrinterList = u"msgHttpCantGetPrinterList"_s;
+// The column of the printer-select window's table.
+inline const QString kPrinterColumn = u"Printer"_s;
+
+// The chooser sheet.
+inline const QString kStrDelete = u"Delete"_s;
+inline const QString kStrAdd = u"Add"_s;
+inline const QString kStrEdit = u"Edit"_s;
+inline const QString kStrAddress = u"Address"_s;
+inline const QString kStrZone = u"Zone"_s;
+inline const QString kStrDestination = u"Destination"_s;
+// Column identifiers of the chooser's lists.
+inline const QString kObjectColumn = u"object"_s;
+inline const QString kZoneColumn = u"zone"_s;
+// The drag type of a destination-list row; the data is the row number.
+inline const QString kGeneralPboardType = u"NSGeneralPboardType"_s;
+
+// Entity lookups of the chooser's AppleTalk mode: every object of the zone, at most this many.
+inline const QString kNbpAnyObject = u"="_s;
+inline constexpr int kNbpMaxToGet = 100;
+
+} // namespace DestinationWindowKeys

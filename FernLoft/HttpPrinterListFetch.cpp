@@ -1,0 +1,126 @@
+#include "FernLoft/HttpPrinterListFetch.h"
+
+#include "Common/PrintServerProtocol.h"
+#include "Common/QZHTTPRequest.h"
+#include "FernLoft/DestinationWindowKeys.h"
+#include "Platform/ServerUrl.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHttpType = u"http"_s;
+
+bool holdsLineBreakOrTab(const QString& name)
+{
+    return name.contains(u'\t') || name.contains(u'\r') || name.contains(u'\n');
+}
+
+} // namespace
+
+HttpPrinterListFetch::Result HttpPrinterListFetch::_taskGetPrinterList(const DestinationInfo& working,
+                                                                       const QStringList& supportedIotTypes)
+{
+    const std::optional<QUrl> url = QZHTTPRequest::fernQuillCgiUrl(working.nbpZone(), &working);
+    if (!url)
+        return {Failure::NoUrl, {}};
+    return _getPrinterList(*url, working, supportedIotTypes);
+}
+
+HttpPrinterListFetch::Result HttpPrinterListFetch::_getPrinterList(const QUrl& url, const DestinationInfo& param,
+                                                                   const QStringList& supportedIotTypes)
+{
+    const QString body =
+        QZHTTPRequest::commandString(QString::fromLatin1(PrintServerProtocol::kGetPrinterList), kFernQuillHttpCmdVer);
+    // The transport writes -1 here for a server that never answered and for a connection that
+    // did not open in time.
+    int errType = 0;
+    const std::optional<Platform::PlistDict> reply = QZHTTPRequest::sendRequest(body, url, &param, &errType);
+    if (!reply)
+        return {errType == -1 ? Failure::TimedOut : Failure::NoReply, {}};
+    const Platform::PlistValue* list = reply->find(QString::fromLatin1(PrintServerProtocol::kPrinterList));
+    if (!list)
+        return {Failure::NoPrinterList, {}};
+
+    Result result;
+    const QString zone = serverAddressOf(param.nbpZone());
+    for (const QString& name : _parsePrinters(list->toString())) {
+        if (!_checkName(name, supportedIotTypes))
+            continue;
+        DestinationInfo printer = param;
+        printer.setNbpZone(zone);
+        printer.setNbpType(kHttpType);
+        printer.setNbpObject(name.mid(PrintServerProtocol::kProductCodeLength));
+        result.printers.append(printer);
+    }
+    if (result.printers.isEmpty())
+        result.failure = Failure::NoAcceptedPrinter;
+    return result;
+}
+
+QStringList HttpPrinterListFetch::_parsePrinters(const QString& value)
+{
+    QStringList names;
+    qsizetype pos = 0;
+    while (pos < value.size()) {
+        while (pos < value.size() && value[pos].isSpace())
+            ++pos;
+        if (pos >= value.size())
+            break;
+        qsizetype end = value.indexOf(QLatin1Char(PrintServerProtocol::kPrinterListEntryEnd), pos);
+        if (end < 0)
+            end = value.size();
+        const QString entry = value.mid(pos, end - pos);
+        const QString name = entry.left(entry.indexOf(u'\r'));
+        if (!name.isEmpty())
+            names.append(name);
+        pos = end + 1;
+    }
+    return names;
+}
+
+bool HttpPrinterListFetch::_checkName(const QString& name, const QStringList& supportedIotTypes)
+{
+    if (name.size() <= PrintServerProtocol::kProductCodeLength || holdsLineBreakOrTab(name))
+        return false;
+    for (const QString& code : supportedIotTypes) {
+        if (!code.isEmpty() && name.startsWith(code))
+            return true;
+    }
+    return false;
+}
+
+QString HttpPrinterListFetch::serverAddressOf(const QString& address)
+{
+    const std::optional<Platform::ServerUrl::Address> parsed = Platform::ServerUrl::parse(address);
+    if (!parsed)
+        return {};
+    if (!parsed->port)
+        return parsed->host;
+    const QString host = parsed->isIPv6 ? u'[' + parsed->host + u']' : parsed->host;
+    return host + u':' + QString::number(*parsed->port);
+}
+
+QString HttpPrinterListFetch::alertMessageKey(Failure failure)
+{
+    return failure == Failure::None ? QString() : DestinationWindowKeys::kMsgHttpCantGetPrinterList;
+}
+
+QString HttpPrinterListFetch::failureName(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return u"none"_s;
+    case Failure::NoUrl:
+        return u"no URL"_s;
+    case Failure::TimedOut:
+        return u"time-out"_s;
+    case Failure::NoReply:
+        return u"no reply"_s;
+    case Failure::NoPrinterList:
+        return u"no printer list"_s;
+    case Failure::NoAcceptedPrinter:
+        break;
+    }
+    return u"no accepted printer"_s;
+}

@@ -1,0 +1,387 @@
+#include "FernLoft/Windows/HttpAuthWinController.h"
+
+#include "Common/AppPreference.h"
+#include "Common/AppUtil.h"
+#include "Common/Windows/ControlUtil.h"
+#include "Common/Windows/TextFieldFormatterAttach.h"
+#include "Common/Windows/TextFieldFormatting.h"
+#include "FernLoft/DestinationWindowKeys.h"
+#include "FernLoft/Windows/DestinationTableModel.h"
+#include "Platform/CocoaFormat.h"
+#include "Platform/Log.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Ui.h"
+#include "Platform/UserDefaults.h"
+#include "ui_HttpAuthentication.h"
+#include "ui_SelectPrinter.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using namespace DestinationWindowKeys;
+
+namespace {
+
+constexpr quint32 kMaxDisplayNameBytes = 21;
+constexpr quint32 kMaxAddressBytes = 255;
+constexpr quint32 kMaxPasswordBytes = 31;
+constexpr qint32 kMaxPort = 65535;
+
+// The selected row of a single-selection table; -1 when none.
+int selectedRowOf(const QItemSelectionModel* selection)
+{
+    const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+} // namespace
+
+std::atomic<int> HttpAuthWinController::s_runningWorkers{0};
+
+HttpAuthWinController& HttpAuthWinController::sharedInstance()
+{
+    static HttpAuthWinController instance;
+    return instance;
+}
+
+HttpAuthWinController::HttpAuthWinController() = default;
+
+void HttpAuthWinController::resetSharedInstance()
+{
+    _dropWindows();
+    HttpAuthWinController& controller = sharedInstance();
+    // A worker still running hands its result to a showing that is gone.
+    ++controller.m_showing;
+    controller.m_fetching = false;
+    controller._isForAdd = false;
+    controller._httpDestination = DestinationInfo();
+    controller._printers.clear();
+    controller._printerSelectDlgResult = 1;
+    controller._destinationsArray.clear();
+}
+HttpAuthWinController::~HttpAuthWinController() = default;
+
+// Widgets must go before the application object does; the shared controller outlives it.
+void HttpAuthWinController::_dropWindows()
+{
+    HttpAuthWinController& controller = sharedInstance();
+    controller.m_printerModel = nullptr;
+    controller.mSelectPrinterWindow.reset();
+    controller.m_selectUi.reset();
+    controller.m_window.reset();
+    controller.m_ui.reset();
+}
+
+QDialog* HttpAuthWinController::window()
+{
+    if (!m_window) {
+        m_window = std::make_unique<QDialog>();
+        m_ui = std::make_unique<Ui::HttpAuthentication>();
+        m_ui->setupUi(m_window.get());
+        mSelectPrinterWindow = std::make_unique<QDialog>(m_window.get());
+        m_selectUi = std::make_unique<Ui::SelectPrinter>();
+        m_selectUi->setupUi(mSelectPrinterWindow.get());
+        static bool dropRegistered = false;
+        if (!std::exchange(dropRegistered, true))
+            qAddPostRoutine(&HttpAuthWinController::_dropWindows);
+        windowDidLoad();
+    }
+    return m_window.get();
+}
+
+QDialog* HttpAuthWinController::selectPrinterWindow()
+{
+    window();
+    return mSelectPrinterWindow.get();
+}
+
+void HttpAuthWinController::windowDidLoad()
+{
+    Ui::HttpAuthentication& ui = *m_ui;
+    ui._cancelButton->setText(BSLocalizedString(kStrCancel));
+    ui._okButton->setText(BSLocalizedString(kStrOK));
+    setTitleString(ui._titleDestinationName, BSLocalizedString(kStrDestinationName));
+    setTitleString(ui._titleServerAddress, BSLocalizedString(kStrServerAddress));
+    setTitleString(ui.mProxyCaption1, BSLocalizedString(kStrProxy));
+    setTitleString(ui.mProxyCaption2, BSLocalizedString(kStrPort));
+    setTitleString(ui.mAuthCaption1, BSLocalizedString(kStrLoginName));
+    setTitleString(ui.mAuthCaption2, BSLocalizedString(kStrPassword));
+    ui.mIsUseProxy->setText(BSLocalizedString(kStrUseProxy));
+    ui.mIsUseAuthentication->setText(BSLocalizedString(kStrUserAuthenticationIsRequired));
+    mSelectPrinterWindow->setWindowTitle(BSLocalizedString(kStrSelectPrinter));
+    m_selectUi->_selectPrinterDialogCancelButton->setText(BSLocalizedString(kStrCancel));
+    m_selectUi->_selectPrinterDialogOkButton->setText(BSLocalizedString(kStrOK));
+
+    const QString placeholder = BSLocalizedString(kStrPlaceholderMaxChars);
+    const QString printable = BSLocalizedString(kCharacterSetIsprint);
+    attachMaxBytesFormatter(ui.mSettingName, kMaxDisplayNameBytes, placeholder, QString());
+    attachMaxBytesFormatter(ui.mServerAddress, kMaxAddressBytes, placeholder, printable);
+    attachMaxBytesFormatter(ui.mProxyHost, kMaxAddressBytes, placeholder, printable);
+    attachMaxBytesFormatter(ui.mUserName, kMaxAddressBytes, placeholder, printable);
+    attachMaxBytesFormatter(ui.mPassword, kMaxPasswordBytes, placeholder, QString());
+    const MavoNumberFormatter* port = TextFieldFormatting::attachIntFormatter(ui.mProxyPort, 0, kMaxPort);
+    const QString range = Platform::cocoaFormat(BSLocalizedString(kStrRangeFormat), port->stringForObjectValue(0),
+                                                port->stringForObjectValue(kMaxPort), QString());
+    ui.mProxyPort->setToolTip(
+        Platform::cocoaFormat(BSLocalizedString(kStrSpecifyFor), range, BSLocalizedString(kStrPort)));
+
+    m_printerModel = new DestinationTableModel(
+        kPrinterColumn, [this] { return int(_printers.size()); },
+        [this](int row) { return _printers.at(row).nbpObject(); }, mSelectPrinterWindow.get());
+    m_printerModel->setColumnTitle(BSLocalizedString(kStrPrinter));
+    m_selectUi->mPrinterListView->setModel(m_printerModel);
+
+    connect(ui._okButton, &QPushButton::clicked, this, [this] { okButton(); });
+    connect(ui._cancelButton, &QPushButton::clicked, this, [this] { cancelButton(); });
+    connect(ui.mIsUseProxy, &QCheckBox::clicked, this, [this] { clickedUseProxy(); });
+    connect(ui.mIsUseAuthentication, &QCheckBox::clicked, this, [this] { clickedUserAuthentication(); });
+    connect(m_selectUi->_selectPrinterDialogOkButton, &QPushButton::clicked, this, [this] { okButtonFromSub(); });
+    connect(m_selectUi->_selectPrinterDialogCancelButton, &QPushButton::clicked, this,
+            [this] { cancelButtonFromSub(); });
+}
+
+bool HttpAuthWinController::showHttpAuthWin(DestinationInfo& destination, const QList<DestinationInfo>& curList,
+                                            bool forAdd)
+{
+    window();
+    ++m_showing;
+    m_fetching = false;
+    _isForAdd = forAdd;
+    _destinationsArray = curList;
+    m_window->setWindowTitle(BSLocalizedString(forAdd ? kStrAddHttpSetting : kStrEditHttpSetting));
+    _fillFields(destination);
+    _setEnabledControls(true);
+    m_ui->mSettingName->setFocus(Qt::OtherFocusReason);
+    if (const auto frame =
+            Platform::UserDefaults::standardUserDefaults().frameForAutosaveName(kHttpAuthenticationWindowAutosaveName))
+        m_window->setGeometry(*frame);
+
+    int outcome = 0;
+    {
+        Platform::Modal::Session session;
+        outcome = m_window->exec();
+    }
+    Platform::UserDefaults::standardUserDefaults().setFrameForAutosaveName(m_window->geometry(),
+                                                                           kHttpAuthenticationWindowAutosaveName);
+    m_window->hide();
+    m_fetching = false;
+    if (outcome != 1)
+        return false;
+
+    destination.setNbpObject(_httpDestination.nbpObject());
+    destination.setNbpType(_httpDestination.nbpType());
+    destination.setNbpZone(_httpDestination.nbpZone());
+    destination.setIotType(_httpDestination.iotType());
+    destination.setIotSubType(_httpDestination.iotSubType());
+    destination.setHttpDestinationName(_httpDestination.httpDestinationName());
+    destination.setIsUseProxy(_httpDestination.isUseProxy());
+    destination.setProxyHost(_httpDestination.proxyHost());
+    destination.setProxyPort(_httpDestination.proxyPort());
+    destination.setIsUseAuthentication(_httpDestination.isUseAuthentication());
+    destination.setUserName(_httpDestination.userName());
+    destination.setPassword(_httpDestination.password());
+    destination.setHostName(_httpDestination.nbpZone());
+    return true;
+}
+
+void HttpAuthWinController::_fillFields(const DestinationInfo& destination)
+{
+    Ui::HttpAuthentication& ui = *m_ui;
+    ui.mSettingName->setText(destination.httpDestinationName());
+    ui.mServerAddress->setText(destination.nbpZone());
+    ui.mIsUseProxy->setChecked(destination.isUseProxy());
+    ui.mProxyHost->setText(destination.proxyHost());
+    TextFieldFormatting::setObjectValue(ui.mProxyPort, destination.proxyPort());
+    ui.mIsUseAuthentication->setChecked(destination.isUseAuthentication());
+    ui.mUserName->setText(destination.userName());
+    ui.mPassword->setText(destination.password());
+}
+
+void HttpAuthWinController::_setHttpDestination(const DestinationInfo& destination)
+{
+    _httpDestination = destination;
+}
+
+void HttpAuthWinController::_setPrinters(const QList<DestinationInfo>& printers)
+{
+    _printers = printers;
+}
+
+void HttpAuthWinController::clickedUseProxy()
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
+    setEnabledConrtolsByCheckBox(
+        ui.mIsUseProxy, {ui.mProxyCaption1, ui.mProxyHost, ui.mProxyCaption2, ui.mProxyPort, ui.mIsUseAuthentication});
+    clickedUserAuthentication();
+}
+
+void HttpAuthWinController::clickedUserAuthentication()
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
+    const bool enabled = ui.mIsUseAuthentication->isChecked() && ui.mIsUseProxy->isChecked();
+    setEnabledConrtols(enabled, {ui.mAuthCaption1, ui.mUserName, ui.mAuthCaption2, ui.mPassword});
+}
+
+void HttpAuthWinController::_setEnabledControls(bool flag)
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
+    setEnabledConrtols(
+        flag, {ui._titleDestinationName, ui.mSettingName, ui._titleServerAddress, ui.mServerAddress, ui.mIsUseProxy});
+    if (flag && !_isForAdd)
+        ui.mSettingName->setEnabled(false);
+    clickedUseProxy();
+}
+
+bool HttpAuthWinController::_checkEmpty(QLineEdit* field, const QString& alertMessage)
+{
+    if (!field->isEnabled() || !field->text().isEmpty())
+        return false;
+    Platform::Ui::beep();
+    WarningAlert(BSLocalizedString(alertMessage));
+    field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool HttpAuthWinController::_isDuplicateName() const
+{
+    const QString name = m_ui->mSettingName->text();
+    return std::any_of(_destinationsArray.begin(), _destinationsArray.end(),
+                       [&](const DestinationInfo& other) { return other.httpDestinationName() == name; });
+}
+
+void HttpAuthWinController::okButton()
+{
+    if (m_fetching) {
+        Platform::Ui::beep();
+        return;
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(m_window->focusWidget());
+        field && !TextFieldFormatting::endEditingOf(field))
+        return;
+    const Ui::HttpAuthentication& ui = *m_ui;
+    if (_checkEmpty(ui.mSettingName, kMsgHttpEmptyHttpSettingName) ||
+        _checkEmpty(ui.mServerAddress, kMsgHttpEmptyProxyAddress) ||
+        _checkEmpty(ui.mProxyHost, kMsgHttpEmptyProxyAddress))
+        return;
+    if (_isForAdd && _isDuplicateName()) {
+        Platform::Ui::beep();
+        WarningAlert(BSLocalizedString(kMsgSameHttpSettingExists));
+        ui.mSettingName->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    _takeTypedValues();
+    _setEnabledControls(false);
+    _startFetch();
+}
+
+void HttpAuthWinController::_takeTypedValues()
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
+    _httpDestination.setHttpDestinationName(ui.mSettingName->text());
+    _httpDestination.setNbpZone(ui.mServerAddress->text());
+    _httpDestination.setIsUseProxy(ui.mIsUseProxy->isChecked());
+    _httpDestination.setProxyHost(ui.mProxyHost->text());
+    _httpDestination.setProxyPort(TextFieldFormatting::objectValue(ui.mProxyPort).toInt());
+    _httpDestination.setIsUseAuthentication(ui.mIsUseAuthentication->isChecked());
+    _httpDestination.setUserName(ui.mUserName->text());
+    _httpDestination.setPassword(ui.mPassword->text());
+}
+
+void HttpAuthWinController::_startFetch()
+{
+    m_fetching = true;
+    const quint64 showing = m_showing;
+    const DestinationInfo working = _httpDestination;
+    const QStringList supported = AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    ++s_runningWorkers;
+    std::thread([showing, working, supported] { _threadProc(showing, working, supported); }).detach();
+}
+
+void HttpAuthWinController::_threadProc(quint64 showing, const DestinationInfo& working,
+                                        const QStringList& supportedIotTypes)
+{
+    FetchEnd end;
+    end.showing = showing;
+    try {
+        end.result = HttpPrinterListFetch::_taskGetPrinterList(working, supportedIotTypes);
+    } catch (const Platform::Exception& exception) {
+        end.exception = exception;
+    }
+    // Taken up on the main thread by the editor's modal run, which serves queued calls.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [end] { sharedInstance()._updateAfterThreadExit(end); }, Qt::QueuedConnection);
+    }
+    --s_runningWorkers;
+}
+
+void HttpAuthWinController::_updateAfterThreadExit(const FetchEnd& end)
+{
+    if (end.showing != m_showing || !m_fetching)
+        return;
+    m_fetching = false;
+    _setEnabledControls(true);
+    if (end.exception) {
+        ExceptionAlert(*end.exception);
+        return;
+    }
+    if (!end.result.succeeded()) {
+        Platform::Log::line(u"##### fail to get the printer list: "_s +
+                            HttpPrinterListFetch::failureName(end.result.failure));
+        Platform::Ui::beep();
+        WarningAlert(BSLocalizedString(HttpPrinterListFetch::alertMessageKey(end.result.failure)));
+        return;
+    }
+    _setPrinters(end.result.printers);
+    int outcome = 1;
+    if (_printers.size() == 1)
+        _setHttpDestination(_printers.first());
+    else
+        outcome = _choosePrinter();
+    _printerSelectDlgResult = outcome;
+    m_window->done(_printerSelectDlgResult);
+}
+
+int HttpAuthWinController::_choosePrinter()
+{
+    QTableView* table = m_selectUi->mPrinterListView;
+    m_printerModel->reloadData();
+    table->selectRow(0);
+    int code = 0;
+    {
+        Platform::Modal::Session session;
+        code = mSelectPrinterWindow->exec();
+    }
+    mSelectPrinterWindow->hide();
+    const int row = selectedRowOf(table->selectionModel());
+    if (code != 1 || row < 0 || row >= _printers.size())
+        return 0;
+    _setHttpDestination(_printers.at(row));
+    return 1;
+}
+
+void HttpAuthWinController::cancelButton()
+{
+    m_window->done(0);
+}
+
+void HttpAuthWinController::okButtonFromSub()
+{
+    // Without a chosen printer OK would keep the printer of an earlier choice.
+    if (selectedRowOf(m_selectUi->mPrinterListView->selectionModel()) < 0) {
+        Platform::Ui::beep();
+        return;
+    }
+    mSelectPrinterWindow->done(1);
+}
+
+void HttpAuthWinController::cancelButtonFromSub()
+{
+    mSelectPrinterWindow->done(0);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "FernLoft/DestinationInfo.h"
+#include "FernLoft/HttpPrinterListFetch.h"
+#include "Platform/Exception.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class DestinationTableModel;
+class QDialog;
+class QLineEdit;
+
+namespace Ui {
+class HttpAuthentication;
+class SelectPrinter;
+} // namespace Ui
+
+// The modal editor of one print-server destination: display name, server address, optional
+// proxy with an optional login. OK asks the server for its printers on a detached worker while
+// the editor keeps running with its controls disabled; the only printer, or the one chosen in
+// the printer-select window, is written back into the caller's destination.
+//
+// Each showing carries a token: a worker's result that comes back after its showing has ended
+// (or after a later OK of the same showing has been taken) is dropped.
+class HttpAuthWinController : public QObject {
+    Q_OBJECT
+public:
+    static HttpAuthWinController& sharedInstance();
+    // Drops the windows and the state of earlier showings (tests).
+    static void resetSharedInstance();
+    ~HttpAuthWinController() override;
+
+    // Runs the editor modally for the destination; YES when the user accepted a printer, after
+    // writing the result into the destination, which is left unchanged otherwise. The list is
+    // the caller's, for the duplicate-name check when adding.
+    bool showHttpAuthWin(DestinationInfo& destination, const QList<DestinationInfo>& curList, bool forAdd);
+
+    // The windows, loaded from their descriptions on first use.
+    QDialog* window();
+    QDialog* selectPrinterWindow();
+
+    void okButton();
+    void cancelButton();
+    void okButtonFromSub();
+    void cancelButtonFromSub();
+    void clickedUseProxy();
+    void clickedUserAuthentication();
+
+    // A fetch of this showing is running (OK refused, controls disabled).
+    bool isFetching() const { return m_fetching; }
+    // Detached fetch workers that have not handed their result back yet, of every showing.
+    static int runningWorkers() { return s_runningWorkers.load(); }
+
+private:
+    // What a worker hands back to the main thread.
+    struct FetchEnd {
+        quint64 showing = 0;
+        HttpPrinterListFetch::Result result;
+        std::optional<Platform::Exception> exception;
+    };
+
+    HttpAuthWinController();
+    void windowDidLoad();
+    void _setHttpDestination(const DestinationInfo& destination);
+    void _setPrinters(const QList<DestinationInfo>& printers);
+    void _fillFields(const DestinationInfo& destination);
+    void _takeTypedValues();
+    // Beeps, alerts and focuses the field when it is enabled and empty; YES then.
+    bool _checkEmpty(QLineEdit* field, const QString& alertMessage);
+    bool _isDuplicateName() const;
+    void _setEnabledControls(bool flag);
+    void _startFetch();
+    static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes);
+    void _updateAfterThreadExit(const FetchEnd& end);
+    // 1 with the chosen printer as working destination, 0 when the choice was cancelled.
+    int _choosePrinter();
+    static void _dropWindows();
+
+    std::unique_ptr<QDialog> m_window;
+    std::unique_ptr<Ui::HttpAuthentication> m_ui;
+    std::unique_ptr<QDialog> mSelectPrinterWindow;
+    std::unique_ptr<Ui::SelectPrinter> m_selectUi;
+    DestinationTableModel* m_printerModel = nullptr;
+
+    bool _isForAdd = false;
+    DestinationInfo _httpDestination;
+    QList<DestinationInfo> _printers;
+    int _printerSelectDlgResult = 1;
+    QList<DestinationInfo> _destinationsArray;
+
+    quint64 m_showing = 0;
+    bool m_fetching = false;
+    static std::atomic<int> s_runningWorkers;
+};

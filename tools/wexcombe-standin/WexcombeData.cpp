@@ -1,0 +1,113 @@
+#include "WexcombeData.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMinPrinterFields = 5;
+constexpr int kMaxPrinterFields = 6;
+
+std::optional<int> intField(const QString& text, int min, int max)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return int(value);
+}
+
+std::optional<WexcombeData::Printer> printerLine(const QString& value)
+{
+    const QStringList fields = value.split(u'\t');
+    if (fields.size() < kMinPrinterFields || fields.size() > kMaxPrinterFields)
+        return std::nullopt;
+    const auto type = intField(fields[3], 0, 0xFFFF);
+    const auto subType = intField(fields[4], 0, 0xFFFF);
+    if (!type || !subType || fields[2].isEmpty())
+        return std::nullopt;
+    return WexcombeData::Printer{fields[0], fields[1], fields[2], *type, *subType, fields.value(5)};
+}
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool applyLine(WexcombeData& data, const QString& line, QString* error)
+{
+    const qsizetype space = line.indexOf(u' ');
+    const QString key = space < 0 ? line : line.left(space);
+    const QString value = space < 0 ? QString() : line.mid(space + 1);
+    if (key == u"myzone") {
+        data.myZone = value;
+    } else if (key == u"printer") {
+        const std::optional<WexcombeData::Printer> printer = printerLine(value);
+        if (!printer)
+            return fail(error, u"malformed printer line: "_s + line);
+        if (data.printers.size() >= WexcombeData::kMaxPrinters)
+            return fail(error, u"too many printers"_s);
+        data.printers.append(*printer);
+    } else if (key == u"delay-ms" || key == u"exit-status") {
+        const bool delay = key == u"delay-ms";
+        const std::optional<int> number = intField(value, 0, delay ? WexcombeData::kMaxDelayMs : 255);
+        if (!number)
+            return fail(error, u"malformed number: "_s + line);
+        (delay ? data.delayMs : data.exitStatus) = *number;
+    } else {
+        return fail(error, u"unknown key: "_s + key);
+    }
+    return true;
+}
+
+bool matches(const QString& pattern, const QString& value, const QString& wildcard)
+{
+    return pattern == wildcard || pattern == value;
+}
+
+} // namespace
+
+std::optional<WexcombeData> WexcombeData::parse(const QByteArray& bytes, QString* error)
+{
+    if (bytes.size() > kMaxFileBytes) {
+        fail(error, u"data file too large"_s);
+        return std::nullopt;
+    }
+    WexcombeData data;
+    for (QString line : QString::fromUtf8(bytes).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (!applyLine(data, line, error))
+            return std::nullopt;
+    }
+    return data;
+}
+
+QList<WexcombeData::Printer> WexcombeData::lookup(const QString& object, const QString& type, const QString& zone,
+                                                  int max) const
+{
+    const QString wantedZone = zone == u"*" ? myZone : zone;
+    QList<Printer> found;
+    for (const Printer& printer : printers) {
+        if (found.size() >= max)
+            break;
+        if (matches(object, printer.object, u"="_s) && matches(type, printer.type, u"="_s) &&
+            printer.zone == wantedZone)
+            found.append(printer);
+    }
+    return found;
+}
+
+const WexcombeData::Printer* WexcombeData::find(const QString& object, const QString& type, const QString& zone) const
+{
+    for (const Printer& printer : printers) {
+        if (printer.object == object && printer.type == type && printer.zone == zone)
+            return &printer;
+    }
+    return nullptr;
+}
