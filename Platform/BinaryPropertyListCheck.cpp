@@ -97,14 +97,15 @@ private:
     }
 
     // libplist keeps a date as 32-bit seconds from 2001, so a date beyond that would come back
-    // as another date.
+    // as another date; and it gives the seconds cut toward zero with the fraction's size alone, so
+    // a date less than a second before 2001 cannot be told from one after it.
     bool dateWithinRange(qsizetype pos) const
     {
         if (pos + 8 > m_tableOffset)
             return false;
         const double seconds = std::bit_cast<double>(bigEndian(pos, 8));
         return std::isfinite(seconds) && seconds >= double(std::numeric_limits<qint32>::min()) &&
-               seconds < double(std::numeric_limits<qint32>::max()) + 1.0;
+               seconds < double(std::numeric_limits<qint32>::max()) + 1.0 && !(seconds > -1.0 && seconds < 0.0);
     }
 
     // Opens the object as a frame when it is an array, set or dictionary; false when malformed.

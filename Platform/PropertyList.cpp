@@ -11,6 +11,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -111,7 +112,11 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         int32_t sec = 0;
         int32_t usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return PlistValue::fromDate(referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000));
+        // libplist gives the whole seconds cut toward zero and the size of the fraction without its
+        // sign (the check refuses the dates within a second before 2001, where that sign is lost);
+        // the stored double is rounded to the millisecond, as cutting it would lose one.
+        const qint64 fraction = std::llround(usec / 1000.0);
+        return PlistValue::fromDate(referenceDate().addMSecs(qint64(sec) * 1000 + (sec < 0 ? -fraction : fraction)));
     }
     case PLIST_ARRAY:
         return fromArrayNode(node, depth);
@@ -128,7 +133,9 @@ PlistPtr toDateNode(const QDateTime& date)
 {
     const qint64 msecs = referenceDate().msecsTo(date);
     const qint64 sec = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
+    // libplist cannot give back a date within a second before 2001 (see the reader).
+    if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max() ||
+        (msecs > -1000 && msecs < 0))
         return nullptr;
     return PlistPtr(plist_new_date(int32_t(sec), int32_t((msecs - sec * 1000) * 1000)));
 }

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-class ControlDescription;
+struct ControlDescription;
 class UIDescription;
 
 // A pane whose option controls come from its bundle's layout file: the controls named for its

@@ -154,8 +154,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip, ::testing::Values(Forma
 
 TEST(PropertyListTest, BinaryKeepsMillisecondsOfDates)
 {
-    const PlistValue date = PlistValue::fromDate(QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9, 250), Qt::UTC));
-    EXPECT_EQ(PropertyList::read(PropertyList::write(date, Format::Binary)), date);
+    // Most millisecond fractions have no exact binary form: they must come back whole, not cut short.
+    for (const QDateTime& time : {QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9, 250), Qt::UTC),
+                                  QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9, 187), Qt::UTC),
+                                  QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9, 999), Qt::UTC),
+                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 1), Qt::UTC),
+                                  QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 500), Qt::UTC)}) {
+        const PlistValue date = PlistValue::fromDate(time);
+        EXPECT_EQ(PropertyList::read(PropertyList::write(date, Format::Binary)), date) << time.toString().toStdString();
+    }
+    // Within the last second before 2001 the store cannot keep the date's side: refused, not moved.
+    const PlistValue lastSecond = PlistValue::fromDate(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500), Qt::UTC));
+    EXPECT_TRUE(PropertyList::write(lastSecond, Format::Binary).isEmpty());
 }
 
 TEST(PropertyListTest, FormatIsDetectedByContent)
@@ -474,6 +484,9 @@ TEST(PropertyListTest, RefusesBinaryDatesBeyond32BitSeconds)
     EXPECT_FALSE(PropertyList::read(dateObject(252423993599.0)).has_value()); // 9999-12-31
     EXPECT_FALSE(PropertyList::read(dateObject(-3e9)).has_value());
     EXPECT_FALSE(PropertyList::read(dateObject(std::numeric_limits<double>::quiet_NaN())).has_value());
+    EXPECT_FALSE(PropertyList::read(dateObject(-0.5)).has_value()) << "its side of 2001 is lost in libplist";
+    EXPECT_EQ(PropertyList::read(dateObject(-1.25)),
+              PlistValue::fromDate(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 750), Qt::UTC)));
 }
 
 // libplist reads <real> through the C library's locale; under a German locale an unguarded parse
