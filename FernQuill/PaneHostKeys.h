@@ -1,7 +1,8 @@
 #pragma once
 
 // The stored names that the pane host reads: Info.plist keys, the panes tree's keys, the keys
-// of a pane entry and the host's log lines.
+// of a pane entry and of the represented objects it gives the panes' controls, and the host's
+// log lines.
 #include <QString>
 
 namespace PaneHostKeys {
@@ -25,6 +26,18 @@ inline constexpr char16_t kRoleSeparator = u'+';
 // Pane keys that the host calls specially at every restore.
 inline const QString kPanePage = u"Page"_s;
 inline const QString kPaneLayout = u"Layout"_s;
+
+// Represented objects of the panes' plain controls and menu items.
+inline const QString kOptionKeyword = u"optionKeyword"_s;
+inline const QString kOptionKeywords = u"optionKeywords"_s;
+inline const QString kOptionAliases = u"optionAliases"_s;
+inline const QString kTitle = u"title"_s;
+
+// Options the host answers specially.
+inline const QString kColorModel = u"ColorModel"_s;
+inline const QString kColorModelCMYK1 = u"CMYK1"_s;
+inline const QString kColorModelCMYK2 = u"CMYK2"_s;
+inline const QString kQZFormNo = u"QZFormNo"_s;
 
 // Log lines and exception texts.
 inline const QString kLogUISettingNotFound = u"###Error:UISetting Plist file not found!"_s;

@@ -2,9 +2,14 @@
 
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
+#include "Common/MaxBytesFormatterWithEscape.h"
+#include "Common/MaxLengthFormatterWithEscape.h"
 #include "Common/NotifyUnit.h"
+#include "Common/PasswordScrambler.h"
 #include "Common/PreferenceKeys.h"
+#include "Common/Windows/ControlUtil.h"
 #include "Common/Windows/SimpleProgressWinController.h"
+#include "Common/Windows/TextFieldFormatting.h"
 #include "FernQuill/EncDec.h"
 #include "FernQuill/PaneHostKeys.h"
 #include "FernQuill/PpdFileExt.h"
@@ -19,12 +24,23 @@
 #include "Platform/PlugInBundle.h"
 #include "Platform/RunLoop.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSlider>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace PaneHostKeys;
 using Platform::PlistDict;
+using Platform::PlistValue;
 
 namespace {
 
@@ -379,9 +395,13 @@ bool PanePlugInMgr::rebuildPanes(const QString& ppdResourceName, const QString&)
 
 // ---- registration ----
 
-void PanePlugInMgr::buildPaneUi(PanePlugInInterface& paneController, const Platform::Bundle&)
+void PanePlugInMgr::buildPaneUi(PanePlugInInterface& paneController, const Platform::Bundle& bundle)
 {
     try {
+        if (const auto profiles = paneController.profileUiInformations()) {
+            for (auto it = profiles->cbegin(); it != profiles->cend(); ++it)
+                _addProfileItem(it.key(), it->profileUiControl, it->profileNoMax, it->fmtOptionKeywod, &bundle);
+        }
         const QList<OrvalPluginQORAUI*> controls = paneController.getListQORAUI();
         for (OrvalPluginQORAUI* control : controls)
             _qoraMgr->addControl(control);
@@ -472,4 +492,733 @@ bool PanePlugInMgr::isPrintOptionConsistencyCheck(const std::optional<PlistDict>
 int PanePlugInMgr::checkPageRangeForSpecialToner(const QString& pageRange)
 {
     return PrintOptionConsistencyCheck::checkPageRangeForSpecialToner(pageRange);
+}
+
+// ---- services for the panes: PPD texts ----
+
+bool PanePlugInMgr::isExistsInPpd(const QString& mainKeyword, const QString& optionKeyword)
+{
+    const PpdFileExt* ppd = ppdInformation();
+    if (!ppd || mainKeyword.isNull())
+        return false;
+    return optionKeyword.isNull() ? ppd->isExists(mainKeyword) : ppd->isExistsOptionKeyword(mainKeyword, optionKeyword);
+}
+
+void PanePlugInMgr::getAlias(QString* mainAlias, QString* optionAlias, const QString& mainKeyword,
+                             const QString& optionKeyword)
+{
+    const PpdFileExt* ppd = ppdInformation();
+    if (mainAlias)
+        *mainAlias = ppd ? ppd->mainAlias(mainKeyword).value_or(QString()) : QString();
+    if (optionAlias) {
+        *optionAlias = ppd && !optionKeyword.isNull() ? ppd->optionAlias(mainKeyword, optionKeyword).value_or(QString())
+                                                      : QString();
+    }
+}
+
+QString PanePlugInMgr::_mainAliasBundle(const QString& mainKeyword, const Platform::Bundle* bundle,
+                                        PanePlugInInterface*)
+{
+    QString alias;
+    getAlias(&alias, nullptr, mainKeyword, QString());
+    if (alias.isNull() && bundle)
+        alias = _localizedStringInPlugin(mainKeyword, bundle);
+    return alias;
+}
+
+QString PanePlugInMgr::_mainAlias(const QString& mainKeyword)
+{
+    return BSLocalizedString(mainKeyword);
+}
+
+QString PanePlugInMgr::_localizedStringInPlugin(const QString& key, const Platform::Bundle* bundle)
+{
+    return bundle ? bundle->localizedString(key) : QString();
+}
+
+namespace {
+
+// The stems of a numbered choice, taken from a choice keyword and its text: the keyword up to
+// its first decimal digit, the number from that digit on, and the text without that number at
+// its end ("" when the text does not end with it).
+struct NumberedStems {
+    QString keywordStem;
+    QString titleStem;
+    QString number;
+    bool found = false;
+};
+
+qsizetype firstDigit(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) >= u'0' && text.at(i) <= u'9')
+            return i;
+    }
+    return -1;
+}
+
+// The run of decimal digits from the first digit on; "" when there is none.
+QString leadingNumberFrom(const QString& text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+        ++end;
+    return text.mid(from, end - from);
+}
+
+NumberedStems stemsOf(const QString& keyword, const QString& title)
+{
+    NumberedStems stems;
+    const qsizetype digit = firstDigit(keyword);
+    if (digit < 0)
+        return stems;
+    stems.found = true;
+    stems.keywordStem = keyword.left(digit);
+    stems.number = leadingNumberFrom(keyword, digit);
+    stems.titleStem = title.endsWith(stems.number) ? title.chopped(stems.number.size()) : u""_s;
+    return stems;
+}
+
+// A number of a choice keyword as the platform's integer value reads it: the digits, clamped.
+int numberValue(const QString& digits)
+{
+    bool ok = false;
+    const qint64 value = digits.left(10).toLongLong(&ok);
+    return ok ? int(std::min<qint64>(value, std::numeric_limits<int>::max())) : 0;
+}
+
+} // namespace
+
+QString PanePlugInMgr::_optionAlias(const QString& mainKeyword, const QString& optionKeyword,
+                                    const Platform::Bundle* bundle, PanePlugInInterface* paneController,
+                                    const PlistValue&,
+                                    const std::optional<QHash<QString, ProfileUiInformation>>& profileUiInfo,
+                                    const std::optional<PlistDict>& profileDictionary)
+{
+    if (mainKeyword.isNull() || optionKeyword.isNull())
+        return {};
+    QString alias;
+    getAlias(nullptr, &alias, mainKeyword, optionKeyword);
+    if (alias.isNull() && bundle) {
+        alias = _localizedStringInPlugin(optionKeyword, bundle);
+        if (alias == optionKeyword)
+            alias = BSLocalizedString(optionKeyword);
+    }
+    if (profileUiInfo && profileUiInfo->contains(mainKeyword)) {
+        const QString profileAlias = _optionAliasForProfile(mainKeyword, optionKeyword, alias, bundle, paneController,
+                                                            profileUiInfo, profileDictionary);
+        if (!profileAlias.isNull())
+            alias = profileAlias;
+    }
+    return alias;
+}
+
+QString PanePlugInMgr::_optionAliasForProfile(const QString& mainKeyword, const QString& optionKeyword,
+                                              const QString& optionAlias, const Platform::Bundle* bundle,
+                                              PanePlugInInterface*,
+                                              const std::optional<QHash<QString, ProfileUiInformation>>& profileUiInfo,
+                                              const std::optional<PlistDict>& profileDictionary)
+{
+    const PpdFileExt* ppd = ppdInformation();
+    const std::optional<QStringList> keywords = ppd ? ppd->optionKeywords(mainKeyword) : std::nullopt;
+    const std::optional<QStringList> aliases = ppd ? ppd->optionAliases(mainKeyword) : std::nullopt;
+    NumberedStems stems;
+    if (keywords && aliases && !keywords->isEmpty() && !aliases->isEmpty()) {
+        stems = stemsOf(keywords->last(), aliases->last());
+    } else {
+        const qsizetype digit = firstDigit(optionKeyword);
+        if (digit >= 0) {
+            stems.keywordStem = optionKeyword.left(digit);
+            stems.titleStem = _localizedStringInPlugin(stems.keywordStem, bundle);
+        }
+    }
+    if (mainKeyword != kQZFormNo && (!optionKeyword.startsWith(stems.keywordStem) || optionAlias.isNull()))
+        return {};
+    const qsizetype digit = firstDigit(optionAlias);
+    if (digit < 0)
+        return {};
+    const QString number = optionAlias.mid(digit);
+    if (!profileDictionary)
+        return stems.titleStem + number;
+    if (!profileUiInfo || !profileUiInfo->contains(mainKeyword))
+        return {};
+    const QString key =
+        Platform::cocoaFormat(profileUiInfo->value(mainKeyword).fmtProfileLeftValue, numberValue(number));
+    // A number the profile file has no entry for shows an empty name.
+    return Platform::cocoaFormat(u"%@-%@"_s, number, profileDictionary->value(key).toString());
+}
+
+// ---- values and rules ----
+
+QString PanePlugInMgr::getStringValueFromKey(const QString& keyword) const
+{
+    return _qoraMgr->getStringValue(keyword);
+}
+
+void PanePlugInMgr::setStringValue(const QString& value, const QString& keyword)
+{
+    _qoraMgr->setStringValue(keyword, value);
+}
+
+void PanePlugInMgr::updateOldValue(const QString& keyword)
+{
+    _qoraMgr->updateOldValue(keyword);
+}
+
+std::optional<QStringList> PanePlugInMgr::setStringValueWithRestoreConfliction(const QString& value,
+                                                                               const QString& keyword)
+{
+    return _qoraMgr->setStringValueWithRestoreConfliction(keyword, value);
+}
+
+bool PanePlugInMgr::validateBeforeChange(const QString& keyword, const QString& valueIf, const QString& name)
+{
+    return _qoraMgr->validateBeforeChange(keyword, valueIf, name);
+}
+
+QString PanePlugInMgr::selectedOptionKeyword(const QString& keyword)
+{
+    captureDefaultsOnce();
+    const PlistValue* value = _defaultDictionary->find(keyword);
+    if (!value)
+        return {};
+    const QString selected = value->toString();
+    if (keyword == kColorModel && selected == kColorModelCMYK1 && isExistsInPpd(kColorModel, kColorModelCMYK2))
+        return kColorModelCMYK2;
+    return selected;
+}
+
+// ---- plain controls ----
+
+namespace {
+
+QButtonGroup* radioGroupOf(const QWidget* control)
+{
+    return control ? control->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The cells of a radio matrix, row by row from the top, each row from the left.
+QList<QAbstractButton*> radioCells(const QButtonGroup* group)
+{
+    QList<QAbstractButton*> cells = group->buttons();
+    std::stable_sort(cells.begin(), cells.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    return cells;
+}
+
+bool isSecureField(const QLineEdit* field)
+{
+    return field->echoMode() == QLineEdit::Password || field->echoMode() == QLineEdit::PasswordEchoOnEdit;
+}
+
+bool hasEscapeFormatter(const QLineEdit* field)
+{
+    const TextFieldFormatter* formatter = TextFieldFormatting::formatterOf(field);
+    return dynamic_cast<const MaxBytesFormatterWithEscape*>(formatter) ||
+           dynamic_cast<const MaxLengthFormatterWithEscape*>(formatter);
+}
+
+PlistDict representedDictionary(const QWidget* control)
+{
+    const QVariant object = control->property(kRepresentedObjectProperty);
+    return object.canConvert<PlistDict>() ? object.value<PlistDict>() : PlistDict();
+}
+
+void setRepresentedDictionary(QWidget* control, const PlistDict& dictionary)
+{
+    control->setProperty(kRepresentedObjectProperty, QVariant::fromValue(dictionary));
+}
+
+Platform::PlistArray stringArray(const QStringList& strings)
+{
+    Platform::PlistArray array;
+    for (const QString& text : strings)
+        array.emplace_back(text);
+    return array;
+}
+
+// The choice keywords of a slider or checkbox; none when the control keeps none.
+std::optional<QStringList> optionKeywordsOf(const QWidget* control)
+{
+    const PlistValue keywords = representedDictionary(control).value(kOptionKeywords);
+    if (!keywords.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const PlistValue& keyword : keywords.toArray())
+        list << keyword.toString();
+    return list;
+}
+
+// A value as a popup compares it with its items' choices.
+QString choiceText(const PlistValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    return value.toBool() ? u"True"_s : u"False"_s;
+}
+
+PlistValue valueOfSlider(const QAbstractSlider* slider)
+{
+    const std::optional<QStringList> keywords = optionKeywordsOf(slider);
+    if (!keywords)
+        return {};
+    // The slider runs from the last choice (position 0) to the first.
+    const qsizetype index = keywords->size() - 1 - slider->value();
+    return index >= 0 && index < keywords->size() ? PlistValue(keywords->at(index)) : PlistValue();
+}
+
+PlistValue valueOfButton(const QAbstractButton* button)
+{
+    const std::optional<QStringList> keywords = optionKeywordsOf(button);
+    if (!keywords)
+        return PlistValue(button->isChecked());
+    if (keywords->size() < 2)
+        return {};
+    return PlistValue(keywords->at(button->isChecked() ? 1 : 0));
+}
+
+PlistValue valueOfTextField(const QLineEdit* field)
+{
+    if (isSecureField(field)) {
+        const std::optional<QString> scrambled = encryptString(scramblerKey(), field->text());
+        return scrambled ? PlistValue(*scrambled) : PlistValue();
+    }
+    const PlistValue object = TextFieldFormatting::objectValue(field);
+    return object.isString() ? object : PlistValue(field->text());
+}
+
+PlistValue valueOfRadioMatrix(const QButtonGroup* group)
+{
+    const QAbstractButton* selected = group->checkedButton();
+    if (!selected)
+        return {};
+    const QVariant object = selected->property(kRepresentedObjectProperty);
+    return object.typeId() == QMetaType::QString ? PlistValue(object.toString()) : PlistValue();
+}
+
+void showInPopup(QComboBox* popup, const PlistValue& value)
+{
+    const QString choice = choiceText(value);
+    for (int i = 0; i < popup->count(); ++i) {
+        if (representedObjectOfMenuItemForKey(popup, i, kOptionKeyword) == PlistValue(choice)) {
+            popup->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void showInSlider(QAbstractSlider* slider, const PlistValue& value)
+{
+    const std::optional<QStringList> keywords = optionKeywordsOf(slider);
+    const qsizetype index = keywords ? keywords->indexOf(value.toString()) : -1;
+    if (index >= 0 && value.isString())
+        slider->setValue(int(keywords->size() - 1 - index));
+}
+
+void showInButton(QAbstractButton* button, const PlistValue& value)
+{
+    const std::optional<QStringList> keywords = optionKeywordsOf(button);
+    if (!keywords)
+        button->setChecked(value.isString() ? value.toString() == u"True"_s : value.toBool());
+    else if (keywords->size() < 2)
+        button->setChecked(false);
+    else
+        button->setChecked(value.isString() && keywords->indexOf(value.toString()) > 0);
+}
+
+void showInTextField(QLineEdit* field, const PlistValue& value)
+{
+    if (isSecureField(field)) {
+        if (value.isString())
+            field->setText(decryptString(scramblerKey(), value.toString()).value_or(QString()));
+    } else if (value.isString()) {
+        // An escape formatter turns the stored form into its display form.
+        if (hasEscapeFormatter(field))
+            TextFieldFormatting::setObjectValue(field, value);
+        else
+            field->setText(value.toString());
+    } else if (value.isInteger() || value.isReal()) {
+        field->setText(value.toString());
+    }
+}
+
+void showInRadioMatrix(const QButtonGroup* group, const PlistValue& value)
+{
+    if (!value.isString())
+        return;
+    for (QAbstractButton* cell : radioCells(group)) {
+        if (cell->property(kRepresentedObjectProperty).toString() == value.toString()) {
+            cell->setChecked(true);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void PanePlugInMgr::_buildControl(QWidget* control, const QString& mainKeyword, const QString& title)
+{
+    if (!control || mainKeyword.isNull())
+        return;
+    try {
+        const PpdFileExt* ppd = ppdInformation();
+        const std::optional<QStringList> keywords = ppd ? ppd->optionKeywords(mainKeyword) : std::nullopt;
+        const std::optional<QStringList> aliases = ppd ? ppd->optionAliases(mainKeyword) : std::nullopt;
+        const bool hasChoices = keywords && aliases;
+        if (auto* popup = qobject_cast<QComboBox*>(control)) {
+            // A popup's items carry no enabled state of their own here; nothing to turn off.
+            if (hasChoices) {
+                popup->clear();
+                for (qsizetype i = 0; i < keywords->size() && i < aliases->size(); ++i)
+                    addMenuItem(popup, mainKeyword, aliases->at(i), keywords->at(i));
+            }
+        } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+            if (!hasChoices)
+                return;
+            if (!title.isNull()) {
+                setRepresentedDictionary(slider, PlistDict{{kTitle, PlistValue(title)},
+                                                           {kMainKeyword, PlistValue(mainKeyword)},
+                                                           {kOptionKeywords, PlistValue(stringArray(*keywords))},
+                                                           {kOptionAliases, PlistValue(stringArray(*aliases))}});
+            }
+            slider->setMinimum(0);
+            slider->setMaximum(int(keywords->size()) - 1);
+            slider->setSingleStep(1);
+            slider->setPageStep(1);
+            if (auto* ticked = qobject_cast<QSlider*>(slider)) {
+                ticked->setTickPosition(QSlider::TicksBelow);
+                ticked->setTickInterval(1);
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (ppd && ppd->uiType(mainKeyword) == 1) {
+                if (keywords) {
+                    setRepresentedDictionary(button, PlistDict{{kMainKeyword, PlistValue(mainKeyword)},
+                                                               {kOptionKeywords, PlistValue(stringArray(*keywords))}});
+                }
+            } else {
+                setRepresentedDictionary(button, PlistDict{{kMainKeyword, PlistValue(mainKeyword)}});
+            }
+        } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+            if (!title.isNull())
+                setRepresentedDictionary(
+                    field, PlistDict{{kTitle, PlistValue(title)}, {kMainKeyword, PlistValue(mainKeyword)}});
+        } else if (const QButtonGroup* group = radioGroupOf(control); group && hasChoices) {
+            const QList<QAbstractButton*> cells = radioCells(group);
+            for (qsizetype k = 0; k < cells.size() && k < keywords->size() && k < aliases->size(); ++k) {
+                cells.at(k)->setText(aliases->at(k));
+                cells.at(k)->setProperty(kRepresentedObjectProperty, keywords->at(k));
+            }
+        }
+    } catch (const std::exception& exception) {
+        logException(u"_buildControl "_s + mainKeyword, exception);
+    }
+}
+
+PlistValue PanePlugInMgr::getValueFromControl(const QWidget* control)
+{
+    if (!control)
+        return {};
+    if (const auto* popup = qobject_cast<const QComboBox*>(control))
+        return popup->currentIndex() < 0
+                   ? PlistValue()
+                   : representedObjectOfMenuItemForKey(popup, popup->currentIndex(), kOptionKeyword);
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(control))
+        return valueOfSlider(slider);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return valueOfButton(button);
+    if (const auto* field = qobject_cast<const QLineEdit*>(control))
+        return valueOfTextField(field);
+    if (const QButtonGroup* group = radioGroupOf(control))
+        return valueOfRadioMatrix(group);
+    return {};
+}
+
+void PanePlugInMgr::_setValueToControl(QWidget* control, const PlistValue& value)
+{
+    if (!control || value.isNull())
+        return;
+    if (auto* popup = qobject_cast<QComboBox*>(control))
+        showInPopup(popup, value);
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        showInSlider(slider, value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        showInButton(button, value);
+    else if (auto* field = qobject_cast<QLineEdit*>(control))
+        showInTextField(field, value);
+    else if (const QButtonGroup* group = radioGroupOf(control))
+        showInRadioMatrix(group, value);
+}
+
+PlistValue PanePlugInMgr::representedObject(const QWidget* control, const QString& key)
+{
+    return representedObjectForKey(control, key);
+}
+
+void PanePlugInMgr::setHidden(bool hidden, const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) {
+        if (control)
+            control->setHidden(hidden);
+    }
+}
+
+void PanePlugInMgr::setEnabled(bool enabled, const QList<QWidget*>& controls)
+{
+    setEnabledConrtols(enabled, controls);
+}
+
+// ---- menu items ----
+
+PlistValue representedObjectOfMenuItemForKey(const QComboBox* menu, int index, const QString& key)
+{
+    if (!menu || key.isNull() || index < 0 || index >= menu->count())
+        return {};
+    const QVariant object = menu->itemData(index, Qt::UserRole);
+    return object.canConvert<PlistDict>() ? object.value<PlistDict>().value(key) : PlistValue();
+}
+
+void PanePlugInMgr::setMenuItem(QComboBox* menu, int index, const QString& mainKeyword, const QString& optionAlias,
+                                const QString& optionKeyword)
+{
+    if (!menu || index < 0 || index >= menu->count() || mainKeyword.isNull() || optionAlias.isNull() ||
+        optionKeyword.isNull())
+        return;
+    menu->setItemText(index, optionAlias);
+    menu->setItemData(index,
+                      QVariant::fromValue(PlistDict{{kOptionKeyword, PlistValue(optionKeyword)},
+                                                    {kMainKeyword, PlistValue(mainKeyword)}}),
+                      Qt::UserRole);
+}
+
+void PanePlugInMgr::addMenuItem(QComboBox* menu, const QString& mainKeyword, const QString& optionAlias,
+                                const QString& optionKeyword)
+{
+    if (!menu)
+        return;
+    menu->addItem(QString());
+    setMenuItem(menu, menu->count() - 1, mainKeyword, optionAlias, optionKeyword);
+}
+
+PlistValue PanePlugInMgr::representedObjectOfMenuItem(const QComboBox* menu, int index, const QString& key)
+{
+    return representedObjectOfMenuItemForKey(menu, index, key);
+}
+
+void PanePlugInMgr::_addProfileItem(const QString& mainKeyword, QComboBox* control, int lastNo, const QString& option,
+                                    const Platform::Bundle* bundle)
+{
+    if (!control)
+        return;
+    NumberedStems stems;
+    int start = 0;
+    if (control->count() > 0) {
+        const int last = control->count() - 1;
+        stems = stemsOf(representedObjectOfMenuItemForKey(control, last, kOptionKeyword).toString(),
+                        control->itemText(last));
+        start = numberValue(stems.number);
+    } else {
+        stems.keywordStem = option.endsWith(u"%d"_s) ? option.chopped(2) : u""_s;
+        stems.titleStem = _localizedStringInPlugin(stems.keywordStem, bundle);
+    }
+    for (int number = start + 1; number <= lastNo; ++number) {
+        const QString digits = QString::number(number);
+        addMenuItem(control, mainKeyword, stems.titleStem + digits, stems.keywordStem + digits);
+    }
+}
+
+// ---- others ----
+
+std::optional<QIcon> PanePlugInMgr::imageWithName(const QString& name, const Platform::Bundle* bundle)
+{
+    if (name.isNull() || !bundle)
+        return std::nullopt;
+    for (const QString& type : {QString(), u"png"_s, u"tiff"_s, u"tif"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s, u"bmp"_s}) {
+        const QString path = bundle->pathForResource(name, type);
+        // QIcon reads the file when the image is first drawn.
+        if (!path.isEmpty())
+            return QIcon(path);
+    }
+    return std::nullopt;
+}
+
+void PanePlugInMgr::delayedAction(QAbstractButton* sender)
+{
+    // A button nobody listens to gets a signal that reaches no one.
+    if (!sender)
+        return;
+    Platform::RunLoop::performAfterDelay(
+        [button = QPointer<QAbstractButton>(sender)] {
+            if (button)
+                emit button->clicked(button->isChecked());
+        },
+        0, sender);
+}
+
+std::optional<QString> PanePlugInMgr::destinationAddress()
+{
+    const std::optional<DestinationInfo>& destination = AppPreference::sharedInstance().getDestinationInfo();
+    if (!destination || destination->nbpZone().isEmpty())
+        return std::nullopt;
+    return destination->nbpZone();
+}
+
+PlistDict PanePlugInMgr::resloveConflictAlertDuplex(const PlistValue&, const PlistValue&, const PlistValue&)
+{
+    return {};
+}
+
+// ---- server lists ----
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::queryServer(const QString& name, const ServerQuery& query)
+{
+    // The client logs its own failures; nothing it meets reaches the pane as an exception.
+    try {
+        WebServiceClient client;
+        return query(client, destinationAddress().value_or(QString()));
+    } catch (const std::exception& exception) {
+        logException(name, exception);
+    }
+    return std::nullopt;
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::jobResources(int resourceType)
+{
+    return queryServer(u"GetJobResourceList"_s, [resourceType](WebServiceClient& client, const QString& address) {
+        return client.GetJobResourceList(address, resourceType);
+    });
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getCalibFileList()
+{
+    return queryServer(u"getCalibFileList"_s, &WebServiceClient::getCalibFileList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getDeviceLinkFileList()
+{
+    return queryServer(u"getDeviceLinkFileList"_s, &WebServiceClient::getDeviceLinkFileList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getRGBInputProfileFileList()
+{
+    return queryServer(u"getRGBInputProfileFileList"_s, &WebServiceClient::getRGBInputProfileFileList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getUserTrcProfileList()
+{
+    return queryServer(u"getUserTrcProfileList"_s, &WebServiceClient::getUserTrcProfileList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getDensityAdjustProfileList()
+{
+    return queryServer(u"getDensityAdjustProfileList"_s, &WebServiceClient::getDensityAdjustProfileList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getFontList()
+{
+    return queryServer(u"getFontList"_s, &WebServiceClient::getFontList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getCMYKInputProfileFileList(int type)
+{
+    return queryServer(u"getCMYKInputProfileFileList"_s, [type](WebServiceClient& client, const QString& address) {
+        return client.getCMYKInputProfileFileList(address, type);
+    });
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getOutputProfileFileList(int type)
+{
+    return queryServer(u"getOutputProfileFileList"_s, [type](WebServiceClient& client, const QString& address) {
+        return client.getOutputProfileFileList(address, type);
+    });
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getImpositionFileList()
+{
+    return jobResources(2);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getNormalizerFileList()
+{
+    return jobResources(3);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getTrappingFileList()
+{
+    return jobResources(4);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getWaterMarkFileList()
+{
+    return jobResources(6);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getSpecialTonerFileList()
+{
+    return jobResources(7);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getFormFileList()
+{
+    return jobResources(9);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getPagenationFileList()
+{
+    return jobResources(14);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getCustomNoteFileList()
+{
+    return jobResources(15);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getNoteFileList()
+{
+    return jobResources(16);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getColorPatchFileList()
+{
+    return jobResources(17);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getColorSubstList()
+{
+    return queryServer(u"getColorSubstList"_s, &WebServiceClient::getColorSubstList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getSpotColorAllInfoListData()
+{
+    return queryServer(u"getSpotColorAllInfoListData"_s, &WebServiceClient::getSpotColorAllInfoListData);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getCmsSpotGetAllListData()
+{
+    return queryServer(u"getCmsSpotGetAllListData"_s, &WebServiceClient::getCmsSpotGetAllListData);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getPrePostDeviceList()
+{
+    return queryServer(u"getPrePostDeviceList"_s, &WebServiceClient::getPrePostDeviceList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getJobFolderList()
+{
+    return queryServer(u"getJobFolderList"_s, &WebServiceClient::getJobFolderList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getDeviceList()
+{
+    return queryServer(u"getDeviceList"_s, &WebServiceClient::getDeviceList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getFeederInfoList()
+{
+    return queryServer(u"getFeederInfoList"_s, &WebServiceClient::getFeederInfoList);
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getStackerInfoList()
+{
+    return queryServer(u"getStackerInfoList"_s, &WebServiceClient::getStackerInfoList);
 }

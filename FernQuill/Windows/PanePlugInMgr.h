@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/WebService/PrintService/WebServiceClient.h"
 #include "FernQuill/PanesTree.h"
 #include "FernQuill/Windows/PanePlugInInterface.h"
 #include "Platform/PlistValue.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,9 @@
 
 class OrvalPluginQORAUI;
 class PpdFileExt;
+class QAbstractButton;
+class QComboBox;
+class QIcon;
 class QORAMgr;
 class QWidget;
 
@@ -21,6 +26,10 @@ namespace Platform {
 class Bundle;
 class PlugInBundle;
 } // namespace Platform
+
+// The value for the key in the represented-object dictionary of the popup's item at the index;
+// nil for a null popup, an index without item, or an item without dictionary.
+Platform::PlistValue representedObjectOfMenuItemForKey(const QComboBox* menu, int index, const QString& key);
 
 // The host of the option panes: loads the pane plug-in bundles of the application's plug-ins
 // folder (one pane controller per pane key), gives the option window their views and names,
@@ -99,6 +108,106 @@ public:
     PpdFileExt* ppdInformation();
     QORAMgr& qoraMgr() { return *_qoraMgr; }
 
+    // ---- services for the panes ----
+    // Rows of a server list, as the web-service client gives them.
+    using Rows = WebServiceClient::Rows;
+
+    // PPD texts. A null option keyword asks for the option alone.
+    bool isExistsInPpd(const QString& mainKeyword, const QString& optionKeyword);
+    // The option's display text and, with a choice, the choice's; a null text where the PPD has
+    // none. Either out-pointer may be null.
+    void getAlias(QString* mainAlias, QString* optionAlias, const QString& mainKeyword, const QString& optionKeyword);
+    // The PPD display text, else the bundle's localised text for the keyword.
+    QString _mainAliasBundle(const QString& mainKeyword, const Platform::Bundle* bundle,
+                             PanePlugInInterface* paneController);
+    // The application's localised text for the keyword.
+    static QString _mainAlias(const QString& mainKeyword);
+    // The display text of a choice: the PPD's, else the bundle's, else the application's; the
+    // numbered-profile text replaces it for a keyword of the profile information.
+    QString _optionAlias(const QString& mainKeyword, const QString& optionKeyword, const Platform::Bundle* bundle,
+                         PanePlugInInterface* paneController, const Platform::PlistValue& printOption,
+                         const std::optional<QHash<QString, ProfileUiInformation>>& profileUiInfo,
+                         const std::optional<Platform::PlistDict>& profileDictionary);
+    QString _optionAliasForProfile(const QString& mainKeyword, const QString& optionKeyword, const QString& optionAlias,
+                                   const Platform::Bundle* bundle, PanePlugInInterface* paneController,
+                                   const std::optional<QHash<QString, ProfileUiInformation>>& profileUiInfo,
+                                   const std::optional<Platform::PlistDict>& profileDictionary);
+    // The bundle's localised text for the key; null without a bundle.
+    static QString _localizedStringInPlugin(const QString& key, const Platform::Bundle* bundle);
+
+    // Values and rules, through the registry.
+    QString getStringValueFromKey(const QString& keyword) const;
+    void setStringValue(const QString& value, const QString& keyword);
+    void updateOldValue(const QString& keyword);
+    std::optional<QStringList> setStringValueWithRestoreConfliction(const QString& value, const QString& keyword);
+    bool validateBeforeChange(const QString& keyword, const QString& valueIf, const QString& name);
+    // The keyword's default value (null when it has none); a "CMYK1" colour model is answered as
+    // "CMYK2" when the PPD offers that choice.
+    QString selectedOptionKeyword(const QString& keyword);
+
+    // Plain controls: popups (QComboBox), sliders (QAbstractSlider), checkboxes
+    // (QAbstractButton), text fields (QLineEdit; secure with the password echo mode) and radio
+    // matrices (a widget with a QButtonGroup child; its cells are the group's buttons, row by
+    // row from the top, each row from the left). A control's represented object is its
+    // kRepresentedObjectProperty; a radio cell's is its choice keyword.
+    void _buildControl(QWidget* control, const QString& mainKeyword, const QString& title);
+    static Platform::PlistValue getValueFromControl(const QWidget* control);
+    static void _setValueToControl(QWidget* control, const Platform::PlistValue& value);
+    static Platform::PlistValue representedObject(const QWidget* control, const QString& key);
+    static void setHidden(bool hidden, const QList<QWidget*>& controls);
+    static void setEnabled(bool enabled, const QList<QWidget*>& controls);
+
+    // Menu items: the item at an index of a popup, whose item data is its represented object.
+    static void setMenuItem(QComboBox* menu, int index, const QString& mainKeyword, const QString& optionAlias,
+                            const QString& optionKeyword);
+    static void addMenuItem(QComboBox* menu, const QString& mainKeyword, const QString& optionAlias,
+                            const QString& optionKeyword);
+    static Platform::PlistValue representedObjectOfMenuItem(const QComboBox* menu, int index, const QString& key);
+    // Appends numbered profile items to the popup up to the highest number.
+    void _addProfileItem(const QString& mainKeyword, QComboBox* control, int lastNo, const QString& option,
+                         const Platform::Bundle* bundle);
+
+    // The bundle's image resource of the name, read when first drawn.
+    static std::optional<QIcon> imageWithName(const QString& name, const Platform::Bundle* bundle);
+    // Sends the button's action (its clicked signal) again on the next pass of the main run loop
+    // (held while a modal session runs); nothing once the button is gone.
+    static void delayedAction(QAbstractButton* sender);
+    // The server address of the current destination; none without one or for an empty address.
+    static std::optional<QString> destinationAddress();
+    static void setParentWindow(QWidget*) {}
+    static Platform::PlistDict resloveConflictAlertDuplex(const Platform::PlistValue& duplex,
+                                                          const Platform::PlistValue& mediaType,
+                                                          const Platform::PlistValue& order);
+
+    // Server lists of the current destination, queried on the calling thread; none when the
+    // client answers none.
+    std::optional<Rows> getCalibFileList();
+    std::optional<Rows> getDeviceLinkFileList();
+    std::optional<Rows> getRGBInputProfileFileList();
+    std::optional<Rows> getUserTrcProfileList();
+    std::optional<Rows> getDensityAdjustProfileList();
+    std::optional<Rows> getCMYKInputProfileFileList(int type);
+    std::optional<Rows> getOutputProfileFileList(int type);
+    std::optional<Rows> getFontList();
+    std::optional<Rows> getImpositionFileList();
+    std::optional<Rows> getNormalizerFileList();
+    std::optional<Rows> getTrappingFileList();
+    std::optional<Rows> getWaterMarkFileList();
+    std::optional<Rows> getSpecialTonerFileList();
+    std::optional<Rows> getFormFileList();
+    std::optional<Rows> getPagenationFileList();
+    std::optional<Rows> getCustomNoteFileList();
+    std::optional<Rows> getNoteFileList();
+    std::optional<Rows> getColorPatchFileList();
+    std::optional<Rows> getColorSubstList();
+    std::optional<Rows> getSpotColorAllInfoListData();
+    std::optional<Rows> getCmsSpotGetAllListData();
+    std::optional<Rows> getPrePostDeviceList();
+    std::optional<Rows> getJobFolderList();
+    std::optional<Rows> getDeviceList();
+    std::optional<Rows> getFeederInfoList();
+    std::optional<Rows> getStackerInfoList();
+
     // The consistency check of an option set, and the special-toner page ranges.
     static bool isPrintOptionConsistencyCheck(const std::optional<Platform::PlistDict>& options);
     static int checkPageRangeForSpecialToner(const QString& pageRange);
@@ -127,6 +236,9 @@ private:
     void forceEveryPanelView();
     void captureDefaultsOnce();
     void requirePanes() const;
+    using ServerQuery = std::function<std::optional<Rows>(WebServiceClient&, const QString&)>;
+    static std::optional<Rows> queryServer(const QString& name, const ServerQuery& query);
+    std::optional<Rows> jobResources(int resourceType);
 
     std::unique_ptr<QORAMgr> _qoraMgr;
     std::optional<PanesTree> _panesTreeDictionary;
