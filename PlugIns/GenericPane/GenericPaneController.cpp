@@ -1,11 +1,19 @@
 #include "GenericPaneController.h"
 
 #include "Common/DecimalCommaLanguage.h"
+#include "FernQuill/PpdFileExt.h"
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OptionControlKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/UIDescription.h"
 #include "Platform/Log.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
 
 #include <algorithm>
 
@@ -123,7 +131,6 @@ void GenericPaneController::buildView()
         entries.append({*entry, height});
         total += height;
     }
-    m_view->setFixedSize(int(kPaneWidth), int(total));
     const QString paneName = m_roleName.isNull() ? m_pane.panelName : m_roleName;
     double top = total;
     for (const auto& [entry, height] : std::as_const(entries)) {
@@ -133,5 +140,94 @@ void GenericPaneController::buildView()
         m_controls << control;
         top -= height;
     }
+    const int plainHeight = buildPlainControls(int(total));
+    m_view->setFixedSize(int(kPaneWidth), int(total) + plainHeight);
     m_host->buildPaneUi(*this, *m_bundle);
+}
+
+int GenericPaneController::buildPlainControls(int top)
+{
+    int y = top;
+    for (const GenericPaneLayout::PlainControl& plain : std::as_const(m_pane.plainControls)) {
+        QWidget* widget = makePlainControl(plain);
+        widget->setObjectName(plain.mainKeyword);
+        widget->move(24, y);
+        widget->resize(int(kPaneWidth) - 48, std::max(widget->height(), kPlainRowHeight));
+        m_host->_buildControl(widget, plain.mainKeyword, plain.title);
+        m_plainControls.append({plain, widget});
+        y += widget->height();
+    }
+    return y - top;
+}
+
+QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainControl& plain)
+{
+    using Kind = GenericPaneLayout::PlainControl::Kind;
+    switch (plain.kind) {
+    case Kind::Popup:
+        return new QComboBox(m_view);
+    case Kind::Slider:
+        return new QSlider(Qt::Horizontal, m_view);
+    case Kind::Checkbox:
+        return new QCheckBox(plain.title, m_view);
+    case Kind::SecureField: {
+        auto* field = new QLineEdit(m_view);
+        field->setEchoMode(QLineEdit::Password);
+        return field;
+    }
+    case Kind::TextField:
+        return new QLineEdit(m_view);
+    case Kind::RadioMatrix:
+        break;
+    }
+    // One cell per choice of the option, in one column; the host titles and binds them.
+    const PpdFileExt* ppd = m_host->ppdInformation();
+    const qsizetype cells = ppd ? ppd->optionKeywords(plain.mainKeyword).value_or(QStringList()).size() : 0;
+    auto* matrix = new QWidget(m_view);
+    auto* group = new QButtonGroup(matrix);
+    for (qsizetype i = 0; i < cells; ++i) {
+        auto* cell = new QRadioButton(matrix);
+        cell->setGeometry(0, int(i) * kRadioCellHeight, int(kPaneWidth) - 48, kRadioCellHeight);
+        group->addButton(cell);
+    }
+    matrix->resize(int(kPaneWidth) - 48, std::max<int>(int(cells) * kRadioCellHeight, kPlainRowHeight));
+    return matrix;
+}
+
+std::optional<QHash<QString, ProfileUiInformation>> GenericPaneController::profileUiInformations()
+{
+    QHash<QString, ProfileUiInformation> informations;
+    for (const BuiltPlainControl& built : std::as_const(m_plainControls)) {
+        auto* popup = qobject_cast<QComboBox*>(built.widget.data());
+        if (popup && built.layout.profile) {
+            const GenericPaneLayout::Profile& profile = *built.layout.profile;
+            informations.insert(built.layout.mainKeyword,
+                                {profile.fmtOptionKeywod, profile.profileNoMax, popup, profile.fmtProfileLeftValue});
+        }
+    }
+    if (informations.isEmpty())
+        return std::nullopt;
+    return informations;
+}
+
+void GenericPaneController::willShow()
+{
+    for (const BuiltPlainControl& built : std::as_const(m_plainControls)) {
+        if (auto* popup = qobject_cast<QComboBox*>(built.widget.data()); popup && built.layout.jobFolderList)
+            fillWithJobFolders(popup, built.layout.mainKeyword);
+    }
+}
+
+void GenericPaneController::fillWithJobFolders(QComboBox* popup, const QString& mainKeyword)
+{
+    // Each row is a folder's title and its value; the choice shown stays when the server still
+    // lists it.
+    const Platform::PlistValue shown = PanePlugInMgr::getValueFromControl(popup);
+    const std::optional<PanePlugInMgr::Rows> rows = m_host->getJobFolderList();
+    popup->clear();
+    for (const QStringList& row : rows.value_or(PanePlugInMgr::Rows())) {
+        if (row.size() >= 2)
+            PanePlugInMgr::addMenuItem(popup, mainKeyword, row.at(0), row.at(1));
+    }
+    PanePlugInMgr::_setValueToControl(popup, shown);
 }

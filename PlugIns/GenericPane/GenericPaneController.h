@@ -9,12 +9,15 @@
 #include <optional>
 
 struct ControlDescription;
+class QComboBox;
 class UIDescription;
 
 // A pane whose option controls come from its bundle's layout file: the controls named for its
 // role, built from their UI-description entries and stacked top-down in one container view whose
-// height is the sum of theirs (each with its child controls). The controls register with the
-// host when the view is first made.
+// height is the sum of theirs (each with its child controls), and below them the layout's plain
+// controls, bound to their options by the host. The controls register with the host when the
+// view is first made; a popup filled from the job folder list is filled again whenever the pane
+// is about to show.
 class GenericPaneController : public PanePlugInInterface {
 public:
     // The width of the pane's view, in points.
@@ -26,14 +29,28 @@ public:
     bool initializePanel(const Platform::Bundle& bundle, PanePlugInMgr& host) override;
     QWidget* panelView() override;
     QString panelName() override;
-    void willShow() override {}
+    void willShow() override;
     QList<OrvalPluginQORAUI*> getListQORAUI() override;
+    std::optional<QHash<QString, ProfileUiInformation>> profileUiInformations() override;
+
+    // The height of a plain control's row and of one radio cell, in points.
+    static constexpr int kPlainRowHeight = 26;
+    static constexpr int kRadioCellHeight = 22;
 
     // The height a control needs with its child controls laid out below it.
     static double controlHeight(const ControlDescription& entry, const UIDescription& ui);
 
 private:
+    struct BuiltPlainControl {
+        GenericPaneLayout::PlainControl layout;
+        QPointer<QWidget> widget;
+    };
+
     void buildView();
+    // Lays the plain controls out from the top given, binds them and answers their height.
+    int buildPlainControls(int top);
+    QWidget* makePlainControl(const GenericPaneLayout::PlainControl& plain);
+    void fillWithJobFolders(QComboBox* popup, const QString& mainKeyword);
 
     QString m_roleName;
     std::optional<Platform::Bundle> m_bundle;
@@ -41,4 +58,5 @@ private:
     GenericPaneLayout::Pane m_pane;
     QPointer<QWidget> m_view;
     QList<QPointer<OrvalPluginQORAUI>> m_controls;
+    QList<BuiltPlainControl> m_plainControls;
 };

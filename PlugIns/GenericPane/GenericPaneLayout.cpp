@@ -13,6 +13,55 @@ void logBad(const QString& what)
     Platform::Log::line(u"# Pane layout: %1"_s.arg(what));
 }
 
+const QHash<QString, GenericPaneLayout::PlainControl::Kind>& kindNames()
+{
+    using Kind = GenericPaneLayout::PlainControl::Kind;
+    static const QHash<QString, Kind> names{{u"popup"_s, Kind::Popup},
+                                            {u"slider"_s, Kind::Slider},
+                                            {u"checkbox"_s, Kind::Checkbox},
+                                            {u"radioMatrix"_s, Kind::RadioMatrix},
+                                            {u"secureField"_s, Kind::SecureField},
+                                            {u"textField"_s, Kind::TextField}};
+    return names;
+}
+
+std::optional<GenericPaneLayout::Profile> profileOf(const QString& role, const PlistValue& value)
+{
+    const PlistValue pattern = value.toDict().value(u"fmtOptionKeywod"_s);
+    const PlistValue highest = value.toDict().value(u"profileNo_Max"_s);
+    const PlistValue leftValue = value.toDict().value(u"fmtProfileLeftValue"_s);
+    if (!value.isDict() || !pattern.isString() || !highest.isInteger() || !leftValue.isString()) {
+        logBad(u"role \"%1\" has a profile entry of the wrong form"_s.arg(role));
+        return std::nullopt;
+    }
+    return GenericPaneLayout::Profile{pattern.toString(), highest.toInt(), leftValue.toString()};
+}
+
+std::optional<GenericPaneLayout::PlainControl> plainControlOf(const QString& role, const PlistValue& value)
+{
+    const Platform::PlistDict& entry = value.toDict();
+    const PlistValue kind = entry.value(u"kind"_s);
+    const PlistValue keyword = entry.value(u"mainKeyword"_s);
+    if (!value.isDict() || !kindNames().contains(kind.toString()) || !keyword.isString()) {
+        logBad(u"role \"%1\" has a plain control of the wrong form"_s.arg(role));
+        return std::nullopt;
+    }
+    GenericPaneLayout::PlainControl control;
+    control.kind = kindNames().value(kind.toString());
+    control.mainKeyword = keyword.toString();
+    if (const PlistValue title = entry.value(u"title"_s); title.isString())
+        control.title = title.toString();
+    const bool popup = control.kind == GenericPaneLayout::PlainControl::Kind::Popup;
+    if (const PlistValue list = entry.value(u"serverList"_s); !list.isNull()) {
+        control.jobFolderList = popup && list == PlistValue(u"JobFolderList"_s);
+        if (!control.jobFolderList)
+            logBad(u"role \"%1\" names an unknown server list"_s.arg(role));
+    }
+    if (const PlistValue profile = entry.value(u"profile"_s); popup && !profile.isNull())
+        control.profile = profileOf(role, profile);
+    return control;
+}
+
 } // namespace
 
 GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
@@ -36,6 +85,11 @@ GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
                 pane.controls << control.toString();
             else
                 logBad(u"role \"%1\" names a control that is no string"_s.arg(role));
+        }
+        const PlistValue plainControls = entry.toDict().value(u"plainControls"_s);
+        for (const PlistValue& control : plainControls.toArray()) {
+            if (const std::optional<PlainControl> plain = plainControlOf(role, control))
+                pane.plainControls << *plain;
         }
         layout.m_panes.insert(role, pane);
     }

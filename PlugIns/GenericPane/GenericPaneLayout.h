@@ -3,18 +3,39 @@
 #include "Platform/PlistValue.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The layout file of a generic pane bundle ("PaneLayout.plist"): per role (the entry "Default"
-// for a bundle loaded without one) the pane's tab label key and the names of its controls in the
-// UI description, top to bottom. Parsed once; entries of the wrong type are logged and left out.
+// for a bundle loaded without one) the pane's tab label key, the names of its controls in the
+// UI description, top to bottom, and the plain controls below them ("plainControls": "kind",
+// "mainKeyword", optional "title", for a popup optional "serverList" and "profile"). Parsed
+// once; entries of the wrong type are logged and left out.
 class GenericPaneLayout {
 public:
+    // A popup's numbered profile items: the choice pattern ending in "%d", the highest number
+    // and the format of the profile file's key for a number.
+    struct Profile {
+        QString fmtOptionKeywod;
+        int profileNoMax = 0;
+        QString fmtProfileLeftValue;
+    };
+    // A platform control bound to an option by the host.
+    struct PlainControl {
+        enum class Kind { Popup, Slider, Checkbox, RadioMatrix, SecureField, TextField };
+        Kind kind = Kind::Popup;
+        QString mainKeyword;
+        QString title;
+        // A popup filled from the current destination's job folders when the pane is shown.
+        bool jobFolderList = false;
+        std::optional<Profile> profile;
+    };
     struct Pane {
         QString panelName;
         QStringList controls;
+        QList<PlainControl> plainControls;
     };
 
     static constexpr qint64 kMaxFileBytes = 256 * 1024;
