@@ -208,6 +208,16 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const
     return {};
 }
 
+QString Bundle::pathForImageResource(const QString& name) const
+{
+    for (const QString& type : {QString(), u"png"_s, u"tiff"_s, u"tif"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s, u"bmp"_s}) {
+        const QString path = pathForResource(name, type);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
 QStringList Bundle::pathsForResourcesOfType(const QString& type, const QString& subdirectory) const
 {
     const QDir folder(subdirectory.isEmpty() ? resourcePath() : resourcePath() + u'/' + subdirectory);

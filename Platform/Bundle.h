@@ -41,6 +41,9 @@ public:
     // The path of "<name>.<type>" (type may be empty) in Resources or, failing that, in the
     // preferred localisation's folder; "" when there is none.
     QString pathForResource(const QString& name, const QString& type) const;
+    // The path of the image resource of the name, as given or with one of the usual image
+    // extensions; "" when there is none.
+    QString pathForImageResource(const QString& name) const;
     // Every resource of the type in Resources (and the given sub-folder), sorted by file name.
     QStringList pathsForResourcesOfType(const QString& type, const QString& subdirectory = {}) const;
 

@@ -19,16 +19,8 @@ namespace {
 // The image resource of the name, with or without one of the usual image extensions.
 QPixmap imageNamed(const QString& name)
 {
-    const Platform::Bundle& bundle = BSPrincipalBundle();
-    for (const QString& type : {QString(), u"png"_s, u"tiff"_s, u"tif"_s, u"jpg"_s}) {
-        const QString path = bundle.pathForResource(name, type);
-        if (!path.isEmpty()) {
-            QPixmap image(path);
-            if (!image.isNull())
-                return image;
-        }
-    }
-    return {};
+    const QString path = BSPrincipalBundle().pathForImageResource(name);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
 } // namespace

@@ -1033,13 +1033,11 @@ std::optional<QIcon> PanePlugInMgr::imageWithName(const QString& name, const Pla
 {
     if (name.isNull() || !bundle)
         return std::nullopt;
-    for (const QString& type : {QString(), u"png"_s, u"tiff"_s, u"tif"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s, u"bmp"_s}) {
-        const QString path = bundle->pathForResource(name, type);
-        // QIcon reads the file when the image is first drawn.
-        if (!path.isEmpty())
-            return QIcon(path);
-    }
-    return std::nullopt;
+    const QString path = bundle->pathForImageResource(name);
+    // QIcon reads the file when the image is first drawn.
+    if (path.isEmpty())
+        return std::nullopt;
+    return QIcon(path);
 }
 
 void PanePlugInMgr::delayedAction(QAbstractButton* sender)
