@@ -13,6 +13,7 @@
 #include "Platform/RunLoop.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/SystemProxySettings.h"
+#include "Platform/Ui.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ void resetPlatform()
 {
     Platform::Alert::clearResponder();
     Platform::Panels::clearResponders();
+    Platform::Ui::clearHandlers();
     Platform::Clock::setShared(nullptr);
     Platform::SystemInfo::shared().reset();
     Platform::SystemProxySettings::setFake(std::nullopt);

@@ -1,0 +1,465 @@
+#include "FernQuill/Windows/FernQuillAppDelegate.h"
+
+#include "Common/AppFileType.h"
+#include "Common/AppPreference.h"
+#include "Common/AppUtil.h"
+#include "Common/NotifyUnit.h"
+#include "Common/PreferenceKeys.h"
+#include "Common/Windows/AboutPanelController.h"
+#include "Common/Windows/MenuUtil.h"
+#include "FernQuill/AppKeys.h"
+#include "FernQuill/Windows/OptionPaneHost.h"
+#include "FernQuill/Windows/OptionWinController.h"
+#include "FernQuill/Windows/ProgressWinController.h"
+#include "Platform/CocoaFormat.h"
+#include "Platform/Exception.h"
+#include "Platform/Log.h"
+#include "Platform/Panels.h"
+#include "Platform/RunLoop.h"
+#include "Platform/ScriptCommand.h"
+#include "Platform/Ui.h"
+#include "Platform/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Platform::cocoaFormat;
+namespace SK = Platform::ScriptCommandKeys;
+
+namespace {
+
+FernQuillAppDelegate*& registered()
+{
+    static FernQuillAppDelegate* delegate = nullptr;
+    return delegate;
+}
+
+// The main menu: five menus whose items name their actions; titles are localised afterwards.
+struct MenuItemSpec {
+    const char16_t* action;
+    const char16_t* placeholder;
+};
+
+const QList<QList<MenuItemSpec>>& menuItems()
+{
+    static const QList<QList<MenuItemSpec>> items{
+        {{u"about:", u"About %@"}, {u"terminate:", u"Quit %@"}},
+        {{u"chooseFiles:", u"Choose Files..."}, {u"performClose:", u"Close"}},
+        {{u"undo:", u"Undo"},
+         {u"redo:", u"Redo"},
+         {u"cut:", u"Cut"},
+         {u"copy:", u"Copy"},
+         {u"paste:", u"Paste"},
+         {u"delete:", u"Delete"},
+         {u"selectAll:", u"Select All"}},
+        {{u"performMiniaturize:", u"Minimize"}, {u"arrangeInFront:", u"Bring All to Front"}},
+        {{u"showHelp:", u"%@ Help"}},
+    };
+    return items;
+}
+
+const QList<std::pair<QString, QString>>& menuTitleKeysByAction()
+{
+    static const QList<std::pair<QString, QString>> keys{
+        {u"about:"_s, u"MenuItem:about"_s},
+        {u"hide:"_s, u"MenuItem:hide"_s},
+        {u"hideOtherApplications:"_s, u"MenuItem:hideOtherApplications"_s},
+        {u"unhideAllApplications:"_s, u"MenuItem:unhideAllApplications"_s},
+        {u"terminate:"_s, u"MenuItem:terminate"_s},
+    };
+    return keys;
+}
+
+const QList<std::pair<QString, QString>>& laterMenuTitleKeysByAction()
+{
+    static const QList<std::pair<QString, QString>> keys{
+        {u"undo:"_s, u"MenuItem:undo"_s},
+        {u"redo:"_s, u"MenuItem:redo"_s},
+        {u"cut:"_s, u"MenuItem:cut"_s},
+        {u"copy:"_s, u"MenuItem:copy"_s},
+        {u"paste:"_s, u"MenuItem:paste"_s},
+        {u"delete:"_s, u"MenuItem:delete"_s},
+        {u"selectAll:"_s, u"MenuItem:selectAll"_s},
+    };
+    return keys;
+}
+
+QString localized(const QString& key)
+{
+    return BSLocalizedString(key);
+}
+
+} // namespace
+
+FernQuillAppDelegate::FernQuillAppDelegate(Terminator terminator, const Limits& limits)
+    : m_terminator(terminator ? std::move(terminator) : Terminator([] { QCoreApplication::exit(0); })), m_limits(limits)
+{
+    registered() = this;
+    _buildMainMenu();
+}
+
+FernQuillAppDelegate::~FernQuillAppDelegate()
+{
+    Platform::RunLoop::cancelPerforms(this);
+    NotifyUnit::removeObserver(m_observer);
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    if (registered() == this)
+        registered() = nullptr;
+}
+
+FernQuillAppDelegate* FernQuillAppDelegate::sharedDelegate()
+{
+    return registered();
+}
+
+void FernQuillAppDelegate::quitAppIfNeed()
+{
+    if (FernQuillAppDelegate* delegate = registered(); delegate && delegate->m_collector.shouldQuit())
+        delegate->terminate();
+}
+
+void FernQuillAppDelegate::removeAllPathObjects()
+{
+    FernQuillAppDelegate* delegate = registered();
+    if (delegate && delegate->m_collector.runEnded())
+        delegate->_promptToProcess();
+}
+
+// ---- Launch ----
+
+void FernQuillAppDelegate::_buildMainMenu()
+{
+    m_mainWindow = std::make_unique<QMainWindow>();
+    m_mainWindow->setObjectName(u"MainWindow"_s);
+    m_mainWindow->installEventFilter(this);
+    auto* hint = new QLabel(m_mainWindow.get());
+    hint->setMargin(24);
+    m_mainWindow->setCentralWidget(hint);
+    static const char16_t* const kMenuPlaceholders[] = {u"%@", u"File", u"Edit", u"Window", u"Help"};
+    QMenuBar* bar = m_mainWindow->menuBar();
+    for (qsizetype i = 0; i < menuItems().size(); ++i) {
+        QMenu* menu = bar->addMenu(QString::fromUtf16(kMenuPlaceholders[i]));
+        connect(menu, &QMenu::aboutToShow, this, &FernQuillAppDelegate::_validateMenu);
+        for (const MenuItemSpec& spec : menuItems().at(i)) {
+            QAction* action = menu->addAction(QString::fromUtf16(spec.placeholder));
+            action->setObjectName(QString::fromUtf16(spec.action));
+        }
+    }
+    connect(MenuUtil::findMenuItemWithAction(bar, u"about:"_s), &QAction::triggered, this,
+            &FernQuillAppDelegate::about);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"terminate:"_s), &QAction::triggered, this,
+            &FernQuillAppDelegate::terminate);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s), &QAction::triggered, this,
+            &FernQuillAppDelegate::chooseFiles);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"performClose:"_s), &QAction::triggered, m_mainWindow.get(),
+            &QWidget::close);
+}
+
+QMenuBar* FernQuillAppDelegate::mainMenu() const
+{
+    return m_mainWindow->menuBar();
+}
+
+void FernQuillAppDelegate::applicationWillFinishLaunching()
+{
+    NotifyUnit::addObserver(
+        m_observer, [this](const Platform::Notification&) { _shouldStartNewOperation(); },
+        AppKeys::kShouldStartNewOperationNotification, this);
+    const QList<QAction*> menus = mainMenu()->actions();
+    if (menus.size() > 3 && menus.at(3)->menu()) {
+        QAction* item = menus.at(3)->menu()->addAction(localized(AppKeys::kStrOpenProfileSettingFolder));
+        item->setObjectName(u"_showPrintServerSettingFolder:"_s);
+        connect(item, &QAction::triggered, this, &FernQuillAppDelegate::_showPrintServerSettingFolder);
+    }
+    _setupMenuItemTitles();
+    _formatMenuTitlesWithBundleName();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            applicationWillResignActive();
+    });
+}
+
+void FernQuillAppDelegate::_setupMenuItemTitles()
+{
+    QMenuBar* bar = mainMenu();
+    MenuUtil::setMenuItemTitleAtIndex(bar, 0, localized(u"MenuItem:application"_s));
+    for (const auto& [action, key] : menuTitleKeysByAction())
+        MenuUtil::setMenuItemTitleWithAction(bar, action, localized(key));
+    MenuUtil::setMenuItemTitleWithTitle(bar, u"(preferences)"_s, localized(u"MenuItem:preferences"_s));
+    MenuUtil::setMenuItemTitleWithTitle(bar, u"(services)"_s, localized(u"MenuItem:services"_s));
+    MenuUtil::setMenuItemTitleAtIndex(bar, 1, localized(u"MenuItem:file"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"chooseFiles:"_s, localized(u"MenuItem:chooseFiles"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"performClose:"_s, localized(u"MenuItem:performClose"_s));
+    MenuUtil::setMenuItemTitleAtIndex(bar, 2, localized(u"MenuItem:edit"_s));
+    for (const auto& [action, key] : laterMenuTitleKeysByAction())
+        MenuUtil::setMenuItemTitleWithAction(bar, action, localized(key));
+    MenuUtil::setMenuItemTitleAtIndex(bar, 3, localized(u"MenuItem:window"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"performMiniaturize:"_s, localized(u"MenuItem:performMiniaturize"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"arrangeInFront:"_s, localized(u"MenuItem:arrangeInFront"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"_showPrintServerSettingFolder:"_s,
+                                         localized(u"MenuItem:_showPrintServerSettingFolder"_s));
+    MenuUtil::setMenuItemTitleAtIndex(bar, 4, localized(u"MenuItem:help"_s));
+    MenuUtil::setMenuItemTitleWithAction(bar, u"showHelp:"_s, localized(u"MenuItem:showHelp"_s));
+}
+
+void FernQuillAppDelegate::_formatMenuTitlesWithBundleName()
+{
+    const QString name = BSPrincipalBundle().infoValue(PreferenceKeys::kCFBundleName).toString();
+    for (QAction* top : mainMenu()->actions()) {
+        if (top->text().contains(u"%@"_s)) {
+            top->setText(cocoaFormat(top->text(), name));
+            if (top->menu())
+                top->menu()->setTitle(top->text());
+        }
+        if (!top->menu())
+            continue;
+        for (QAction* item : top->menu()->actions()) {
+            if (item->text().contains(u"%@"_s))
+                item->setText(cocoaFormat(item->text(), name));
+        }
+    }
+    m_mainWindow->setWindowTitle(name);
+}
+
+void FernQuillAppDelegate::applicationDidFinishLaunching()
+{
+    const bool launchedWithDocuments = !m_collector.filePathList().isEmpty();
+    m_collector.launchFinished();
+    try {
+        OptionPaneHost::shared().loadPlugIns();
+        AppFileType::sharedInstance().loadFileTypePlugIns();
+        _idleTimer = std::make_unique<QTimer>();
+        _idleTimer->setInterval(int(kIdleTimerInterval * 1000));
+        connect(_idleTimer.get(), &QTimer::timeout, this, &FernQuillAppDelegate::_idleTimerFireMethod);
+        _idleTimer->start();
+        AppPreference::sharedInstance();
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+    }
+    if (!launchedWithDocuments) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+    }
+}
+
+void FernQuillAppDelegate::_idleTimerFireMethod()
+{
+    if (!OptionPaneHost::shared().loadPanelView())
+        _stopIdleTimer();
+}
+
+void FernQuillAppDelegate::_stopIdleTimer()
+{
+    _idleTimer.reset();
+}
+
+void FernQuillAppDelegate::applicationWillResignActive()
+{
+    m_collector.resignedActive();
+}
+
+// ---- Documents ----
+
+bool FernQuillAppDelegate::applicationOpenFile(const QString& path)
+{
+    bool accepted = false;
+    switch (DocumentCollector::testDocument(path)) {
+    case DocumentCollector::Refusal::NotFound: {
+        Platform::Alert alert;
+        alert.setMessageText(localized(AppKeys::kStrFileNotFound));
+        alert.setInformativeText(cocoaFormat(localized(AppKeys::kMsgFileNotFound), path));
+        alert.runModal();
+        break;
+    }
+    case DocumentCollector::Refusal::Folder:
+        SimpleAlert(localized(AppKeys::kStrError), localized(AppKeys::kMsgCannotSendFolder));
+        break;
+    case DocumentCollector::Refusal::None:
+        if (m_collector.append(path))
+            _promptToProcess();
+        accepted = true;
+        break;
+    }
+    _bringToFront();
+    return accepted;
+}
+
+void FernQuillAppDelegate::_promptToProcess()
+{
+    Platform::NotificationQueue::defaultQueue().enqueueWhenIdle(
+        Platform::Notification{AppKeys::kShouldStartNewOperationNotification, this, {}});
+}
+
+void FernQuillAppDelegate::_shouldStartNewOperation()
+{
+    if (m_collector.isRunActive())
+        return;
+    _stopIdleTimer();
+    m_collector.runStarted();
+    OptionWinController::sharedInstance().startToShowWindow(m_collector.filePathList());
+}
+
+void FernQuillAppDelegate::_bringToFront()
+{
+    QWidget* front = nullptr;
+    if (OptionWinController::sharedInstance().isShown())
+        front = OptionWinController::sharedInstance().window();
+    else if (m_mainWindow->isVisible())
+        front = m_mainWindow.get();
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
+}
+
+bool FernQuillAppDelegate::_isBusy() const
+{
+    return OptionWinController::sharedInstance().isShown() || ProgressWinController::sharedInstance().isSending();
+}
+
+void FernQuillAppDelegate::handleScriptCommand(const Platform::ScriptCommand& command)
+{
+    if (command.kind == Platform::ScriptCommand::Kind::DropFiles) {
+        doScriptCommand(command.arguments);
+        return;
+    }
+    for (const QString& path : command.paths)
+        applicationOpenFile(path);
+}
+
+void FernQuillAppDelegate::doScriptCommand(const Platform::PlistDict& arguments)
+{
+    if (_isBusy() || m_collector.isRunActive()) {
+        Platform::Log::line(cocoaFormat(AppKeys::kLogDropFilesIgnored, u"busy"_s));
+        Platform::Ui::beep();
+        return;
+    }
+    const Platform::PlistValue* list = arguments.find(SK::kFilePathList);
+    if (!list || !list->isArray()) {
+        Platform::Log::line(cocoaFormat(AppKeys::kLogDropFilesIgnored, u"no files"_s));
+        return;
+    }
+    _bringToFront();
+    bool accepted = false;
+    for (const Platform::PlistValue& path : list->toArray()) {
+        if (!applicationOpenFile(path.toString())) {
+            // The documents accepted so far still make a run, without the command's options.
+            if (accepted)
+                m_collector.dropFilesAccepted();
+            return;
+        }
+        accepted = true;
+    }
+    if (!accepted)
+        return;
+    m_collector.dropFilesAccepted();
+    OptionWinController::sharedInstance().loadAppleScriptArguments(arguments);
+    _promptToProcess();
+}
+
+// ---- Menu actions ----
+
+void FernQuillAppDelegate::about()
+{
+    AboutPanelController::runModal();
+}
+
+void FernQuillAppDelegate::chooseFiles()
+{
+    Platform::OpenPanelRequest request;
+    request.directory = QDir::homePath() + u"/Pictures"_s;
+    request.allowsMultipleSelection = true;
+    const std::optional<QStringList> chosen = Platform::Panels::runOpenPanel(request, m_mainWindow.get());
+    if (!chosen || chosen->isEmpty())
+        return;
+    bool requestRun = false;
+    for (const QString& path : *chosen)
+        requestRun = m_collector.append(path) || requestRun;
+    if (requestRun)
+        _promptToProcess();
+}
+
+void FernQuillAppDelegate::_showPrintServerSettingFolder()
+{
+    for (const QString& folder : AppPreference::sharedInstance().profileFolderPathArray(true))
+        Platform::Ui::revealInFileViewer(folder);
+}
+
+bool FernQuillAppDelegate::validateMenuItem(const QString& action) const
+{
+    if (action == u"about:"_s || action == u"_showPrintServerSettingFolder:"_s || action == u"terminate:"_s ||
+        action == u"performClose:"_s)
+        return true;
+    if (action == u"chooseFiles:"_s)
+        return !_isBusy();
+    return false;
+}
+
+void FernQuillAppDelegate::_validateMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(sender());
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions()) {
+        if (!item->isSeparator())
+            item->setEnabled(validateMenuItem(item->objectName()));
+    }
+}
+
+// ---- Quitting ----
+
+bool FernQuillAppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mainWindow.get() && event->type() == QEvent::Close) {
+        // Closing the main window quits, unless a run or a job is under way.
+        if (m_collector.isRunActive() || _isBusy()) {
+            event->ignore();
+            return true;
+        }
+        terminate();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FernQuillAppDelegate::terminate()
+{
+    if (m_terminating || !applicationShouldTerminate())
+        return;
+    m_terminating = true;
+    ProgressWinController::sharedInstance().freeAllJobs();
+    _waitForTaskThenExit(QDateTime::currentMSecsSinceEpoch() + m_limits.quitWaitMs);
+}
+
+bool FernQuillAppDelegate::applicationShouldTerminate()
+{
+    ProgressWinController& queue = ProgressWinController::sharedInstance();
+    if (!queue.isSending())
+        return true;
+    return queue.showAlertAndCancelIfNeed(AppKeys::kMsgAbortJobAndQuit) == Platform::NSAlertFirstButtonReturn;
+}
+
+void FernQuillAppDelegate::_waitForTaskThenExit(qint64 deadlineMs)
+{
+    if (ProgressWinController::sharedInstance().isSending() && QDateTime::currentMSecsSinceEpoch() < deadlineMs) {
+        Platform::RunLoop::performAfterDelay([this, deadlineMs] { _waitForTaskThenExit(deadlineMs); },
+                                             m_limits.quitPollMs / 1000.0, this);
+        return;
+    }
+    applicationWillTerminate();
+    m_terminator();
+}
+
+void FernQuillAppDelegate::applicationWillTerminate()
+{
+    Platform::UserDefaults::standardUserDefaults().synchronize();
+}

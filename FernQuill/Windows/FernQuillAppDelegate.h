@@ -1,0 +1,102 @@
+#pragma once
+
+#include "FernQuill/DocumentCollector.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlistValue.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMainWindow;
+class QMenuBar;
+class QTimer;
+
+namespace Platform {
+struct ScriptCommand;
+}
+
+// Time limits of quitting, in milliseconds; tests shorten them.
+struct FernQuillAppDelegateLimits {
+    // How long quitting waits for an aborted job's task to end its cancel.
+    int quitWaitMs = 10'000;
+    int quitPollMs = 50;
+};
+
+// The printing application's delegate (main thread only): builds and localises the menus,
+// preloads the option panes in idle time, collects the documents that reach the application
+// (opened at launch or later, chosen, or sent by a "drop files" command), starts one run of the
+// option window per burst of documents, and owns the one quit path. One delegate at a time is
+// registered; the class operations act on it and do nothing without one.
+class FernQuillAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Seconds between two pane views loaded in idle time.
+    static constexpr double kIdleTimerInterval = 0.01;
+
+    using Limits = FernQuillAppDelegateLimits;
+    // What ends the process once quitting is decided; tests record it instead.
+    using Terminator = std::function<void()>;
+
+    explicit FernQuillAppDelegate(Terminator terminator = {}, const Limits& limits = Limits());
+    ~FernQuillAppDelegate() override;
+    FernQuillAppDelegate(const FernQuillAppDelegate&) = delete;
+    FernQuillAppDelegate& operator=(const FernQuillAppDelegate&) = delete;
+
+    static FernQuillAppDelegate* sharedDelegate();
+    // Quits when auto-quit is on and no run is under way or waiting.
+    static void quitAppIfNeed();
+    // The run's documents are handed over or abandoned; documents that waited start the next run.
+    static void removeAllPathObjects();
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    // Accepts one document; false (after an alert) for a missing path or a folder.
+    bool applicationOpenFile(const QString& path);
+    void applicationWillResignActive();
+    // The one quit path of the menu, the main window and the termination signals.
+    void terminate();
+    bool applicationShouldTerminate();
+    void applicationWillTerminate();
+
+    // "open" and "drop files" from the application endpoint.
+    void handleScriptCommand(const Platform::ScriptCommand& command);
+    void doScriptCommand(const Platform::PlistDict& arguments);
+
+    // Menu actions.
+    void about();
+    void chooseFiles();
+    void _showPrintServerSettingFolder();
+    bool validateMenuItem(const QString& action) const;
+
+    // The small window that carries the menu when the application runs without documents.
+    QMainWindow* mainWindow() const { return m_mainWindow.get(); }
+    QMenuBar* mainMenu() const;
+    DocumentCollector& collector() { return m_collector; }
+    bool isTerminating() const { return m_terminating; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _buildMainMenu();
+    void _setupMenuItemTitles();
+    void _formatMenuTitlesWithBundleName();
+    void _validateMenu();
+    void _promptToProcess();
+    void _shouldStartNewOperation();
+    void _idleTimerFireMethod();
+    void _stopIdleTimer();
+    void _bringToFront();
+    bool _isBusy() const;
+    void _waitForTaskThenExit(qint64 deadlineMs);
+
+    Terminator m_terminator;
+    Limits m_limits;
+    DocumentCollector m_collector;
+    std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<QTimer> _idleTimer;
+    Platform::NotificationObserver m_observer;
+    bool m_terminating = false;
+};

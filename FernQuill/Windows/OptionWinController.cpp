@@ -1,0 +1,788 @@
+#include "FernQuill/Windows/OptionWinController.h"
+
+#include "Common/AppFileType.h"
+#include "Common/AppPreference.h"
+#include "Common/AppUtil.h"
+#include "Common/PreferenceKeys.h"
+#include "Common/StringExtensions.h"
+#include "Common/Windows/AboutPanelController.h"
+#include "Common/Windows/AppPreferencePopups.h"
+#include "Common/Windows/JobNameWinController.h"
+#include "Common/Windows/PrintOrderWinController.h"
+#include "Common/Windows/SimpleProgressWinController.h"
+#include "FernQuill/AppKeys.h"
+#include "FernQuill/PrintOptionConverter.h"
+#include "FernQuill/PrinterListFile.h"
+#include "FernQuill/Windows/FernQuillAppDelegate.h"
+#include "FernQuill/Windows/OptionPaneHost.h"
+#include "FernQuill/Windows/ProgressWinController.h"
+#include "Platform/CocoaFormat.h"
+#include "Platform/Exception.h"
+#include "Platform/Log.h"
+#include "Platform/RunLoop.h"
+#include "Platform/ScriptCommand.h"
+#include "Platform/UserDefaults.h"
+#include "ui_Option.h"
+
+#include <QEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using Platform::cocoaFormat;
+using Platform::PlistDict;
+
+namespace {
+
+std::unique_ptr<OptionWinController>& sharedSlot()
+{
+    static std::unique_ptr<OptionWinController> instance;
+    return instance;
+}
+
+Platform::UserDefaults& defaults()
+{
+    return Platform::UserDefaults::standardUserDefaults();
+}
+
+OptionPaneHost& host()
+{
+    return OptionPaneHost::shared();
+}
+
+// The pair of device types last made the current destination (process-wide).
+struct IotPair {
+    int type = 0;
+    int subType = 0;
+};
+IotPair& lastIotPair()
+{
+    static IotPair pair;
+    return pair;
+}
+
+QString captionText(const QString& key)
+{
+    return BSLocalizedString(key) + u":"_s;
+}
+
+// The outline's first column width for the first preferred language.
+int outlineColumnWidth()
+{
+    const Platform::PlistValue languages = defaults().objectForKey(u"AppleLanguages"_s);
+    const QString first =
+        languages.isArray() && !languages.toArray().empty() ? languages.toArray().front().toString() : QString();
+    if (first.contains(u"es"_s))
+        return 460;
+    if (first.contains(u"de"_s))
+        return 230;
+    if (first.contains(u"it"_s))
+        return 365;
+    if (first.contains(u"fr"_s))
+        return 415;
+    return 185;
+}
+
+} // namespace
+
+OptionWinController& OptionWinController::sharedInstance()
+{
+    std::unique_ptr<OptionWinController>& instance = sharedSlot();
+    if (!instance)
+        instance.reset(new OptionWinController());
+    return *instance;
+}
+
+void OptionWinController::resetSharedInstance()
+{
+    sharedSlot().reset();
+    lastIotPair() = IotPair();
+}
+
+OptionWinController::OptionWinController() = default;
+
+OptionWinController::~OptionWinController()
+{
+    Platform::RunLoop::cancelPerforms(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+QWidget* OptionWinController::window()
+{
+    if (!m_window) {
+        m_window = std::make_unique<QWidget>();
+        m_ui = std::make_unique<Ui::Option>();
+        m_ui->setupUi(m_window.get());
+        m_window->installEventFilter(this);
+        windowDidLoad();
+    }
+    return m_window.get();
+}
+
+bool OptionWinController::isShown() const
+{
+    return m_window && m_window->isVisible();
+}
+
+void OptionWinController::windowDidLoad()
+{
+    _setupCaptions();
+    if (const std::optional<QRect> frame = defaults().frameForAutosaveName(AppKeys::kOptionWindowAutosaveName))
+        m_window->setGeometry(*frame);
+    _setupTabs();
+    _connectActions();
+    try {
+        _buildProfilePopup(std::nullopt);
+        _buildPrinterPupup();
+        AppPreferencePopups::buildFavoritePopup(m_ui->_favoritePopup);
+        m_ui->_favoritePopup->hide();
+        QString title = AppPreference::sharedInstance().optionWindowTitleWithAppName();
+        if (title.isEmpty())
+            title = BSPrincipalBundle().infoValue(PreferenceKeys::kCFBundleName).toString();
+        if (!title.isEmpty())
+            m_window->setWindowTitle(title);
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+    }
+}
+
+void OptionWinController::_setupCaptions()
+{
+    m_ui->_captionFile->setText(captionText(AppKeys::kStrFile));
+    m_ui->_captionPrinter->setText(captionText(AppKeys::kStrPrinter));
+    m_ui->_captionProfileSettings->setText(captionText(AppKeys::kStrProfileSettings));
+    m_ui->_JobNameButton->setText(cocoaFormat(u"%@..."_s, BSLocalizedString(AppKeys::kStrJobNameButton)));
+    m_ui->_setDestinationButton->setText(BSLocalizedString(AppKeys::kStrRecipientSettings));
+    m_ui->_downloadButton->setText(BSLocalizedString(AppKeys::kStrRetrieve));
+    m_ui->_downloadSpotColorButton->setText(BSLocalizedString(AppKeys::kStrSpotColor));
+    m_ui->_printOrderButton->setText(BSLocalizedString(AppKeys::kStrPrintOrderSettings));
+    m_ui->_versionInfoButton->setText(BSLocalizedString(AppKeys::kStrVersionInfo));
+    m_saveSettingsMenu = new QMenu(m_ui->_saveSettingsButton);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this,
+                                  &OptionWinController::saveOptSetting);
+    // Saving an applet is built by its own window; the item stays until then.
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setEnabled(false);
+    m_ui->_saveSettingsButton->setPopUpMenu(m_saveSettingsMenu);
+    m_ui->_saveSettingsButton->setText(BSLocalizedString(AppKeys::kStrSaveSettingsEtc));
+    m_ui->_cancelButton->setText(BSLocalizedString(AppKeys::kStrCancel));
+    m_ui->_printButton->setText(BSLocalizedString(AppKeys::kStrPrint));
+    m_ui->_printButton->setEnabled(false);
+    m_ui->_isSameSettingForNext->setText(BSLocalizedString(AppKeys::kStrSameSettingForNext));
+    m_ui->_isSaveToFile->setText(BSLocalizedString(AppKeys::kStrOutputToFile));
+    m_ui->_isUseServerSetting->setText(BSLocalizedString(AppKeys::kStrUseServerSetting));
+    m_ui->_isPrintWithoutSettingsWindow->setText(BSLocalizedString(AppKeys::kStrPrintWithoutDlg));
+    m_ui->_isPassPrintOrderDlg->setText(BSLocalizedString(AppKeys::kStrPassPrintOrderDlg));
+    m_ui->_viewStyle->addItem(u"Tab"_s, kViewStyleTabs);
+    m_ui->_viewStyle->addItem(u"Tree"_s, kViewStyleTree);
+}
+
+void OptionWinController::_setupTabs()
+{
+    QTabWidget* tabs = m_ui->_tabView;
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    const QList<OptionPaneHost::Pane> panes = host().panes();
+    for (const OptionPaneHost::Pane& pane : panes) {
+        const int index = tabs->addTab(pane.view, pane.name);
+        tabs->widget(index)->setObjectName(pane.key);
+        auto* item = new QTreeWidgetItem(m_ui->_outlineView, QStringList{pane.name});
+        item->setData(0, Qt::UserRole, pane.key);
+    }
+    if (panes.isEmpty()) {
+        m_ui->_outlineView->hide();
+        return;
+    }
+    if (host().showsTabTree()) {
+        m_ui->_outlineView->show();
+        m_ui->_outlineView->setColumnWidth(0, outlineColumnWidth());
+    }
+    m_ui->_viewStyle->setCurrentIndex(m_ui->_viewStyle->findData(kViewStyleTabs));
+    setupViewStylePopupButton();
+}
+
+void OptionWinController::_connectActions()
+{
+    connect(m_ui->_printButton, &QPushButton::clicked, this, &OptionWinController::printButton);
+    connect(m_ui->_cancelButton, &QPushButton::clicked, this, &OptionWinController::cancelButton);
+    connect(m_ui->_printOrderButton, &QPushButton::clicked, this, &OptionWinController::clickedPrintOrder);
+    connect(m_ui->_versionInfoButton, &QPushButton::clicked, this, &OptionWinController::clickedVersionInfo);
+    connect(m_ui->_JobNameButton, &QPushButton::clicked, this, &OptionWinController::jobNameButton);
+    connect(m_ui->_isSaveToFile, &QCheckBox::clicked, this, &OptionWinController::ckickedIsSaveToFile);
+    connect(m_ui->_isSameSettingForNext, &QCheckBox::clicked, this, &OptionWinController::clickedIsSameSettingForNext);
+    connect(m_ui->_isUseServerSetting, &QCheckBox::clicked, this, &OptionWinController::clickedUseServerSetting);
+    connect(m_ui->_viewStyle, &QComboBox::activated, this, &OptionWinController::setupViewStylePopupButton);
+    connect(m_ui->_profilePopup, &QComboBox::activated, this, &OptionWinController::selectProfilePopup);
+    connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
+    connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const QString key = item->data(0, Qt::UserRole).toString();
+        for (int i = 0; i < m_ui->_tabView->count(); ++i) {
+            if (m_ui->_tabView->widget(i)->objectName() == key)
+                m_ui->_tabView->setCurrentIndex(i);
+        }
+    });
+}
+
+bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get()) {
+        if (event->type() == QEvent::Hide)
+            defaults().setFrameForAutosaveName(m_window->geometry(), AppKeys::kOptionWindowAutosaveName);
+        else if (event->type() == QEvent::Close)
+            _windowWillClose();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- The run ----
+
+void OptionWinController::startToShowWindow(const QStringList& filePathList)
+{
+    Platform::RunLoop::performAfterDelay([this, filePathList] { _startToShowWindow(filePathList); }, kStartDelay, this);
+}
+
+void OptionWinController::loadAppleScriptArguments(const PlistDict& arguments)
+{
+    _appleScriptArguments.load(arguments);
+}
+
+void OptionWinController::_startToShowWindow(QStringList filePathList)
+{
+    Platform::Log::line(cocoaFormat(AppKeys::kLogRunStarted, int(filePathList.size())));
+    if (!isWindowLoaded())
+        SimpleProgressWinController::sharedInstance().setMaxValue(kSimpleProgressMax);
+    window();
+    // Each run starts from an empty printer list.
+    _printerListArray.clear();
+    _readPrinterListFile(filePathList);
+    m_ui->_printButton->setEnabled(false);
+    _filePathArray = filePathList;
+    _indexOfCurrentFile = 0;
+    m_ui->_isSameSettingForNext->setChecked(false);
+    _syncCheckoBoxesFromPref(false);
+    const bool direct = _appleScriptArguments.isHeld() && _boolValueForKey(AppKeys::kIsPrintWithoutDlg);
+    if (direct) {
+        _restoreDestinationInfoToUi();
+        _restorePrintOptionValues(std::nullopt);
+        SimpleProgressWinController::sharedInstance().window()->hide();
+    }
+    CancelStatus = 0;
+    if (direct && _filePathArray.size() > 1 && !_boolValueForKey(AppKeys::kIsPassPrintOrderDlg)) {
+        PrintOrderWinController::sharedInstance().modalWindow(
+            m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
+    }
+    if (CancelStatus == 0) {
+        _forEachFilePath();
+        return;
+    }
+    _endRun();
+}
+
+void OptionWinController::_readPrinterListFile(QStringList& filePathList)
+{
+    if (filePathList.isEmpty() || !PrinterListFile::isPrinterListPath(filePathList.first()))
+        return;
+    if (const std::optional<QStringList> lines = PrinterListFile::readLines(filePathList.first()))
+        _printerListArray = *lines;
+    filePathList.removeFirst();
+    _buildPrinterPupup();
+}
+
+void OptionWinController::_sheetDidEnd_ForPrintOrder(int result)
+{
+    if (result == 0) {
+        CancelStatus = 1;
+        return;
+    }
+    _filePathArray = PrintOrderWinController::sharedInstance().editedFilePathArray().value_or(QStringList());
+    if (_filePathArray.isEmpty()) {
+        _closeWindow();
+        return;
+    }
+    m_ui->_fileName->setText(QFileInfo(_filePathArray.first()).fileName());
+    _enablePrintWhenReady();
+}
+
+void OptionWinController::clickedPrintOrder()
+{
+    PrintOrderWinController::sharedInstance().modalWindow(
+        m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
+    CancelStatus = 0;
+    if (!_filePathArray.isEmpty())
+        _updateFilesInfoCaptions(_filePathArray.first());
+}
+
+void OptionWinController::_forEachFilePath()
+{
+    if (_filePathArray.isEmpty()) {
+        _showOptionDlg(QString(), false);
+        return;
+    }
+    while (_indexOfCurrentFile < _filePathArray.size()) {
+        if (!_isOn(m_ui->_isSameSettingForNext) && !_boolValueForKey(AppKeys::kIsPrintWithoutDlg)) {
+            _showOptionDlg(_filePathArray.at(_indexOfCurrentFile), _filePathArray.size() > 1);
+            return;
+        }
+        if (!_queueWithoutWindow())
+            return;
+    }
+    ProgressWinController::sharedInstance().startJobs([this](ProgressWinController&) { _completeToSendJobs(); });
+    _endRun();
+}
+
+bool OptionWinController::_queueWithoutWindow()
+{
+    if (!_hasConvertTable()) {
+        SimpleAlert(BSLocalizedString(AppKeys::kStrError), BSLocalizedString(AppKeys::kMsgConvertTableMissing));
+        _closeWindow();
+        return false;
+    }
+    const QString path = _filePathArray.at(_indexOfCurrentFile);
+    _fileType = AppFileType::sharedInstance().fileTypeFromPath(path);
+    try {
+        _addJobInfo(path, _gatherPrintOptionValues(true));
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+        _closeWindow();
+        return false;
+    }
+    ++_indexOfCurrentFile;
+    return true;
+}
+
+void OptionWinController::_showOptionDlg(const QString& path, bool isMulti)
+{
+    _syncCheckoBoxesFromPref(true);
+    _restoreDestinationInfoToUi();
+    _selectProfileForRun();
+    _restorePrintOptionValues(std::nullopt);
+    _updateFilesInfoCaptions(path);
+    m_ui->_isSameSettingForNext->setEnabled(isMulti);
+    m_ui->_isSameSettingForNext->setVisible(isMulti);
+    if (SimpleProgressWinController::sharedInstance().isWindowLoaded())
+        SimpleProgressWinController::sharedInstance().window()->hide();
+    try {
+        _cancelButtonRestDic = _gatherPrintOptionValues(false);
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+        _cancelButtonRestDic.reset();
+    }
+    host().willShowAllBundle();
+    _enablePrintWhenReady();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void OptionWinController::_selectProfileForRun()
+{
+    _prevSelectedProfileName.clear();
+    const QString title = _appleScriptArguments.isHeld()
+                              ? _appleScriptArguments.profileName(AppPreference::sharedInstance().isJapanesePreferred())
+                                    .value_or(QString())
+                              : defaults().stringForKey(AppKeys::kDefaultProfile);
+    const int index = title.isEmpty() ? -1 : m_ui->_profilePopup->findText(title);
+    m_ui->_profilePopup->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void OptionWinController::_restorePrintOptionValues(const std::optional<PlistDict>& options)
+{
+    JobNameWinController& jobName = JobNameWinController::sharedInstance();
+    std::optional<PlistDict> source = options;
+    if (!source) {
+        source = _appleScriptArguments.printOptionTags();
+        if (source)
+            source = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(*source);
+        else if (const Platform::PlistValue stored = defaults().objectForKey(AppKeys::kPrintOption); stored.isDict())
+            source = stored.toDict();
+        if (source)
+            PrintOptionConverter::convertToInternalPpdKeyword(*source);
+        if (MultFileRestoreFlag == 1)
+            source.reset();
+    }
+    host().restorePrintOptionValues(source);
+    if (source) {
+        const Platform::PlistValue specific = source->value(AppKeys::kQZSpecificJobName);
+        const Platform::PlistValue name = source->value(AppKeys::kJobName);
+        jobName.restoreValues(specific.isString() ? std::optional<QString>(specific.toString()) : std::nullopt,
+                              name.isString() ? std::optional<QString>(name.toString()) : std::nullopt);
+    }
+    _sheetDidEnd_ForJobName(jobName);
+}
+
+std::optional<PlistDict> OptionWinController::_gatherPrintOptionValues(bool forSending)
+{
+    if (forSending)
+        _updateEnabledStates();
+    const bool useServerSetting = _isOn(m_ui->_isUseServerSetting);
+    std::optional<PlistDict> options = host().gatherPrintOptionValues(
+        forSending, _fileType, useServerSetting, _isOn(m_ui->_isSameSettingForNext), _isUnifiedFileType());
+    if (!options || useServerSetting)
+        return std::nullopt;
+    JobNameWinController& jobName = JobNameWinController::sharedInstance();
+    const QString specific = jobName.specificJobName();
+    options->insert(AppKeys::kQZSpecificJobName, specific);
+    if (forSending && specific != JobNameWinController::kInput)
+        options->remove(AppKeys::kJobName);
+    else
+        options->insert(AppKeys::kJobName, jobName.escapedJobName());
+    PrintOptionConverter::convertToCanonicalPpdKeyword(*options, true);
+    return options;
+}
+
+void OptionWinController::printButton()
+{
+    if (!_hasConvertTable()) {
+        SimpleAlert(BSLocalizedString(AppKeys::kStrError), BSLocalizedString(AppKeys::kMsgConvertTableMissing));
+        return;
+    }
+    std::optional<PlistDict> options;
+    try {
+        options = _gatherPrintOptionValues(true);
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+        return;
+    }
+    MultFileRestoreFlag = 1;
+    if (!host().isPrintOptionConsistencyCheck(options))
+        return;
+    m_window->hide();
+    _addJobInfo(_filePathArray.value(_indexOfCurrentFile), options);
+    ++_indexOfCurrentFile;
+    _forEachFilePath();
+}
+
+void OptionWinController::_addJobInfo(const QString& path, const std::optional<PlistDict>& printOption)
+{
+    ProgressWinController::sharedInstance().addJobInfo(path, _selectedDestination().value_or(DestinationInfo()),
+                                                       printOption, _isOn(m_ui->_isUseServerSetting),
+                                                       _isOn(m_ui->_isSaveToFile));
+}
+
+void OptionWinController::cancelButton()
+{
+    host().setStringValueForKey(AppKeys::kColor, AppKeys::kColorMode);
+    host().restorePrintOptionValues(host().defaultSettings());
+    if (_cancelButtonRestDic) {
+        PlistDict values = *_cancelButtonRestDic;
+        PrintOptionConverter::convertToInternalPpdKeyword(values);
+        _restorePrintOptionValues(values);
+    }
+    _closeWindow();
+}
+
+void OptionWinController::_closeWindow()
+{
+    if (!m_window)
+        return;
+    m_window->hide();
+    _windowWillClose();
+}
+
+void OptionWinController::_windowWillClose()
+{
+    ProgressWinController::sharedInstance().freeAllJobs();
+    _endRun();
+}
+
+// The run's documents are handed over or abandoned: the delegate's list is emptied, the
+// script's arguments and the restore flag are dropped, and the application may quit.
+void OptionWinController::_endRun()
+{
+    _clearForNext();
+    MultFileRestoreFlag = 0;
+    FernQuillAppDelegate::removeAllPathObjects();
+    FernQuillAppDelegate::quitAppIfNeed();
+}
+
+void OptionWinController::_clearForNext()
+{
+    _appleScriptArguments.clear();
+}
+
+void OptionWinController::_completeToSendJobs()
+{
+    FernQuillAppDelegate::quitAppIfNeed();
+}
+
+// ---- Destination ----
+
+std::optional<DestinationInfo> OptionWinController::_loadDestination() const
+{
+    if (_appleScriptArguments.isHeld())
+        return _appleScriptArguments.destination();
+    return PrinterListFile::destinationFromLines(_printerListArray);
+}
+
+std::optional<DestinationInfo> OptionWinController::_selectedDestination() const
+{
+    const QVariant data = m_ui->_distinationPopup->currentData();
+    if (!data.canConvert<DestinationInfo>())
+        return std::nullopt;
+    return data.value<DestinationInfo>();
+}
+
+void OptionWinController::_buildPrinterPupup()
+{
+    window();
+    try {
+        const std::optional<DestinationInfo> destination = _loadDestination();
+        if (AppPreferencePopups::buildDestinationInfoListPupup(m_ui->_distinationPopup,
+                                                               destination ? &*destination : nullptr) == 0)
+            selectPrinterPopup();
+        if (m_ui->_distinationPopup->count() > 0) {
+            if (const std::optional<DestinationInfo>& current = AppPreference::sharedInstance().getDestinationInfo())
+                _showLogicalPrinterInfo(*current);
+        }
+    } catch (const Platform::Exception& exception) {
+        Platform::Log::line(cocoaFormat(AppKeys::kLogBuildPrinterPopupException, exception.name(), exception.reason()));
+    }
+    m_ui->_printButton->setEnabled(false);
+    m_ui->_saveAppletButton->setEnabled(m_ui->_distinationPopup->count() > 0);
+}
+
+void OptionWinController::_showLogicalPrinterInfo(const DestinationInfo& info)
+{
+    m_ui->_logicalPrinterInfoField->setText(
+        cocoaFormat(AppKeys::kFmtLogicalPrinter, info.popupName(), info.nbpZone(), info.nbpObject()));
+}
+
+void OptionWinController::_restoreDestinationInfoToUi()
+{
+    if (const std::optional<DestinationInfo> destination = _appleScriptArguments.destination()) {
+        const int index = m_ui->_distinationPopup->findText(destination->popupName());
+        m_ui->_distinationPopup->setCurrentIndex(index >= 0 ? index : 0);
+        _showLogicalPrinterInfo(*destination);
+    }
+    selectPrinterPopup();
+}
+
+void OptionWinController::selectPrinterPopup()
+{
+    const std::optional<DestinationInfo> info = _selectedDestination();
+    if (!info)
+        return;
+    IotPair& last = lastIotPair();
+    if (info->iotType() != last.type || info->iotSubType() != last.subType) {
+        last = {info->iotType(), info->iotSubType()};
+        AppPreference::sharedInstance().setDestinationInfo(*info);
+    }
+    m_ui->_distinationPopup->setToolTip(info->nbpZone());
+}
+
+void OptionWinController::_enablePrintWhenReady()
+{
+    if (m_ui->_distinationPopup->count() > 0)
+        m_ui->_printButton->setEnabled(!m_ui->_fileName->text().isEmpty());
+}
+
+bool OptionWinController::_hasConvertTable() const
+{
+    return PrintOptionConverter::sharedInstance().convertTable() != nullptr;
+}
+
+// ---- Captions, checkboxes, enabled states ----
+
+bool OptionWinController::_boolValueForKey(const QString& key) const
+{
+    return _appleScriptArguments.boolValueForKey(key, defaults());
+}
+
+bool OptionWinController::_isOn(const QAbstractButton* box)
+{
+    return box->isChecked();
+}
+
+void OptionWinController::_syncCheckoBoxesFromPref(bool includingSameSetting)
+{
+    if (includingSameSetting)
+        m_ui->_isSameSettingForNext->setChecked(_boolValueForKey(AppKeys::kIsSameSettingForNext));
+    m_ui->_isUseServerSetting->setChecked(_boolValueForKey(AppKeys::kIsUseServerSetting));
+    m_ui->_isSaveToFile->setChecked(_boolValueForKey(AppKeys::kIsWriteToFile));
+    ckickedIsSaveToFile();
+}
+
+int OptionWinController::_totalFileType() const
+{
+    const AppFileType& types = AppFileType::sharedInstance();
+    int common = -1;
+    for (const QString& path : _filePathArray) {
+        const int type = types.fileTypeFromPath(path);
+        if (common >= 0 && type != common)
+            return 0;
+        common = type;
+    }
+    return common < 0 ? 0 : common;
+}
+
+bool OptionWinController::_isUnifiedFileType() const
+{
+    return _isOn(m_ui->_isSameSettingForNext) && _totalFileType() != 0;
+}
+
+quint64 OptionWinController::_totalFileSize() const
+{
+    quint64 total = 0;
+    for (const QString& path : _filePathArray) {
+        const QFileInfo info(path);
+        if (info.isReadable())
+            total += quint64(info.size());
+    }
+    return total;
+}
+
+void OptionWinController::_updateFilesInfoCaptions(const std::optional<QString>& path)
+{
+    if (path)
+        m_fileNameRepresentedPath = *path;
+    quint64 size = 0;
+    QString typeText;
+    const QFileIconProvider icons;
+    if (_filePathArray.size() > 1 && _isOn(m_ui->_isSameSettingForNext)) {
+        m_ui->_fileName->setText(u"-"_s);
+        m_ui->_fileName->setToolTip(QString());
+        size = _totalFileSize();
+        typeText = AppFileType::sharedInstance().stringFromFileType(_totalFileType());
+        m_ui->_fileIcon->setPixmap(icons.icon(QAbstractFileIconProvider::File).pixmap(32, 32));
+    } else {
+        const QFileInfo info(m_fileNameRepresentedPath);
+        const bool hasPath = !m_fileNameRepresentedPath.isEmpty();
+        m_ui->_fileName->setText(hasPath ? info.fileName() : QString());
+        m_ui->_fileName->setToolTip(hasPath ? info.fileName() : QString());
+        if (hasPath) {
+            size = quint64(std::max<qint64>(info.size(), 0));
+            _fileType = AppFileType::sharedInstance().fileTypeFromPath(m_fileNameRepresentedPath);
+            typeText = AppFileType::sharedInstance().stringFromFileType(_fileType);
+            m_ui->_fileIcon->setPixmap(icons.icon(info).pixmap(32, 32));
+        } else {
+            m_ui->_fileIcon->clear();
+        }
+    }
+    m_ui->_fileInfo->setText(cocoaFormat(BSLocalizedString(AppKeys::kFmtSizeAndType), SizeToString(size), typeText));
+    m_ui->_fileInfo->setToolTip(cocoaFormat(AppKeys::kFmtByteTooltip, size));
+    m_ui->_isSameSettingForNext->setEnabled(_filePathArray.size() > 1);
+    m_ui->_isSameSettingForNext->setVisible(_filePathArray.size() >= 2);
+}
+
+void OptionWinController::_updateEnabledStates()
+{
+    try {
+        host().updateEnabledStates(_fileType, _isUnifiedFileType(), _isOn(m_ui->_isUseServerSetting),
+                                   _isOn(m_ui->_isSameSettingForNext));
+    } catch (const Platform::Exception& exception) {
+        Platform::Log::line(u"##### "_s + exception.name() + u" "_s + exception.reason());
+    }
+    _updateFilesInfoCaptions(std::nullopt);
+    m_ui->_printOrderButton->show();
+}
+
+void OptionWinController::ckickedIsSaveToFile()
+{
+    m_ui->_printButton->setText(BSLocalizedString(_isOn(m_ui->_isSaveToFile) ? AppKeys::kStrSave : AppKeys::kStrPrint));
+}
+
+void OptionWinController::clickedIsSameSettingForNext()
+{
+    _updateEnabledStates();
+}
+
+void OptionWinController::clickedUseServerSetting()
+{
+    _updateEnabledStates();
+}
+
+void OptionWinController::setupViewStylePopupButton()
+{
+    const bool tree = m_ui->_viewStyle->currentData().toInt() == kViewStyleTree;
+    m_ui->_outlineView->setVisible(tree);
+    QTabWidget* tabs = m_ui->_tabView;
+    QRect frame = tabs->geometry();
+    if (tree && frame.x() < 200)
+        frame.translate(200, 0);
+    else if (!tree && frame.x() > 200)
+        frame.translate(-200, 0);
+    tabs->setGeometry(frame);
+    tabs->tabBar()->setVisible(!tree);
+    tabs->setDocumentMode(tree);
+    m_ui->_outlineView->update();
+}
+
+// ---- Job name, profiles, settings ----
+
+void OptionWinController::jobNameButton()
+{
+    JobNameWinController::sharedInstance().showSheet(
+        m_window.get(), [this](JobNameWinController& controller) { _sheetDidEnd_ForJobName(controller); });
+}
+
+void OptionWinController::_sheetDidEnd_ForJobName(JobNameWinController& controller)
+{
+    if (controller.specificJobName() == JobNameWinController::kAuto)
+        m_ui->_jobName->setText(BSLocalizedString(AppKeys::kStrAuto));
+    else if (!controller.jobName().isEmpty())
+        m_ui->_jobName->setText(controller.jobName());
+}
+
+void OptionWinController::_buildProfilePopup(const std::optional<PlistDict>& arguments)
+{
+    const QString title =
+        arguments ? arguments->value(Platform::ScriptCommandKeys::kProfileName).toString() : QString();
+    AppPreferencePopups::buildProfilePopup(m_ui->_profilePopup, title);
+    if (!title.isEmpty())
+        selectProfilePopup();
+}
+
+void OptionWinController::selectProfilePopup()
+{
+    _prevSelectedProfileName = m_ui->_profilePopup->currentText();
+    try {
+        host().updateProfilesOfAllBundles(m_ui->_profilePopup->currentData().toString());
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+    }
+}
+
+void OptionWinController::saveOptSetting()
+{
+    std::optional<PlistDict> forSending;
+    std::optional<PlistDict> canonical;
+    try {
+        forSending = _gatherPrintOptionValues(true);
+        if (!host().isPrintOptionConsistencyCheck(forSending))
+            return;
+        canonical = _gatherPrintOptionValues(false);
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+        return;
+    }
+    Platform::UserDefaults& store = defaults();
+    store.setObject(_isOn(m_ui->_isSameSettingForNext), AppKeys::kIsSameSettingForNext);
+    store.setObject(_isOn(m_ui->_isUseServerSetting), AppKeys::kIsUseServerSetting);
+    store.setObject(_isOn(m_ui->_isSaveToFile), AppKeys::kIsWriteToFile);
+    if (canonical)
+        store.setObject(*canonical, AppKeys::kPrintOption);
+    if (const std::optional<DestinationInfo> destination = _selectedDestination()) {
+        // Passwords live in the credential store only.
+        PlistDict stored = destination->toDictionary();
+        stored.remove(u"password"_s);
+        store.setObject(stored, AppKeys::kDefaultDestination);
+    }
+    if (m_ui->_profilePopup->currentIndex() >= 0)
+        store.setObject(m_ui->_profilePopup->currentText(), AppKeys::kDefaultProfile);
+    store.synchronize();
+}
+
+void OptionWinController::clickedVersionInfo()
+{
+    AboutPanelController::runModal();
+}
+
+bool OptionWinController::validateMenuItem(const QString& action) const
+{
+    if (action == u"saveApplet:"_s)
+        return m_ui && m_ui->_distinationPopup->count() > 0;
+    return true;
+}
