@@ -37,8 +37,8 @@ public:
     bool isRunActive() const { return m_runActive; }
     bool hasWaitingDocuments() const { return !m_waiting.isEmpty(); }
 
-    // Auto-quit is on and no run is under way or waiting.
-    bool shouldQuit() const { return m_isAutoQuit && !m_runActive && m_waiting.isEmpty(); }
+    // Auto-quit is on and no run is under way or waiting for its start.
+    bool shouldQuit() const { return m_isAutoQuit && !m_runActive && m_waiting.isEmpty() && m_filePathList.isEmpty(); }
 
 private:
     QStringList m_filePathList;

@@ -124,6 +124,10 @@ FernQuillAppDelegate* FernQuillAppDelegate::sharedDelegate()
 
 void FernQuillAppDelegate::quitAppIfNeed()
 {
+    // Jobs still queued or sent end the run later; their end asks again.
+    const ProgressWinController& queue = ProgressWinController::sharedInstance();
+    if (queue.isSending() || queue.jobCount() > 0)
+        return;
     if (FernQuillAppDelegate* delegate = registered(); delegate && delegate->m_collector.shouldQuit())
         delegate->terminate();
 }

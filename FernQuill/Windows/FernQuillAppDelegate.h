@@ -45,7 +45,7 @@ public:
     FernQuillAppDelegate& operator=(const FernQuillAppDelegate&) = delete;
 
     static FernQuillAppDelegate* sharedDelegate();
-    // Quits when auto-quit is on and no run is under way or waiting.
+    // Quits when auto-quit is on and no run is under way or waiting and no job is queued.
     static void quitAppIfNeed();
     // The run's documents are handed over or abandoned; documents that waited start the next run.
     static void removeAllPathObjects();

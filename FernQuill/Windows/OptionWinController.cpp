@@ -330,7 +330,8 @@ void OptionWinController::_forEachFilePath()
             return;
     }
     ProgressWinController::sharedInstance().startJobs([this](ProgressWinController&) { _completeToSendJobs(); });
-    _endRun();
+    _clearForNext();
+    FernQuillAppDelegate::removeAllPathObjects();
 }
 
 bool OptionWinController::_queueWithoutWindow()
@@ -488,12 +489,11 @@ void OptionWinController::_windowWillClose()
     _endRun();
 }
 
-// The run's documents are handed over or abandoned: the delegate's list is emptied, the
-// script's arguments and the restore flag are dropped, and the application may quit.
+// The run ends without jobs: the delegate's list is emptied, the script's arguments and the
+// restore flag are dropped, and the application may quit.
 void OptionWinController::_endRun()
 {
     _clearForNext();
-    MultFileRestoreFlag = 0;
     FernQuillAppDelegate::removeAllPathObjects();
     FernQuillAppDelegate::quitAppIfNeed();
 }
@@ -501,6 +501,7 @@ void OptionWinController::_endRun()
 void OptionWinController::_clearForNext()
 {
     _appleScriptArguments.clear();
+    MultFileRestoreFlag = 0;
 }
 
 void OptionWinController::_completeToSendJobs()

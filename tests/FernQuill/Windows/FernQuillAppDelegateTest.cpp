@@ -1,0 +1,216 @@
+#include "FernQuill/Windows/FernQuillAppDelegate.h"
+
+#include "Common/Windows/MenuUtil.h"
+#include "FernQuill/AppKeys.h"
+#include "RunFixture.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistArray;
+using Platform::PlistDict;
+namespace SK = Platform::ScriptCommandKeys;
+
+namespace {
+
+class FernQuillAppDelegateTest : public RunFixture {
+protected:
+    PlistDict directPrint(const QStringList& paths, bool passPrintOrder)
+    {
+        PlistDict arguments{{SK::kFilePathList, PlistArray(paths.cbegin(), paths.cend())},
+                            {SK::kToPrinter, destinationText()},
+                            {SK::kPrintOption, xmlText(PlistDict{{u"CL_COLMD"_s, qint64(2)}})},
+                            {SK::kIsPrintWithoutDlg, true}};
+        if (passPrintOrder)
+            arguments.insert(SK::kIsPassPrintOrderDlg, true);
+        return arguments;
+    }
+};
+
+TEST_F(FernQuillAppDelegateTest, FilesAtLaunchStartOneRunAndTurnOnAutoQuit)
+{
+    const QStringList paths{document(u"a.pdf"_s), document(u"b.pdf"_s), document(u"c.pdf"_s)};
+    launch(paths);
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), paths);
+    EXPECT_EQ(runsStarted(), 1);
+    EXPECT_TRUE(m_delegate->collector().isAutoQuit());
+    EXPECT_FALSE(m_delegate->mainWindow()->isVisible()) << "documents need no main window";
+}
+
+TEST_F(FernQuillAppDelegateTest, BurstOfOpensIsOneRunAlsoWithAnAlertInTheMiddle)
+{
+    launch();
+    EXPECT_TRUE(m_delegate->mainWindow()->isVisible());
+    const QString a = document(u"a.pdf"_s);
+    const QString b = document(u"b.pdf"_s);
+    const QString missing = m_dir.filePath(u"missing.pdf"_s);
+    EXPECT_TRUE(m_delegate->applicationOpenFile(a));
+    EXPECT_FALSE(m_delegate->applicationOpenFile(missing));
+    EXPECT_FALSE(m_delegate->applicationOpenFile(m_dir.path()));
+    EXPECT_TRUE(m_delegate->applicationOpenFile(b));
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), (QStringList{a, b}));
+    EXPECT_EQ(runsStarted(), 1);
+    EXPECT_FALSE(m_delegate->collector().isAutoQuit());
+
+    ASSERT_EQ(m_alerts.size(), 2u);
+    EXPECT_EQ(m_alerts[0].messageText, u"File not found"_s);
+    EXPECT_TRUE(m_alerts[0].informativeText.contains(missing)) << m_alerts[0].informativeText.toStdString();
+    EXPECT_EQ(m_alerts[1].messageText, u"Error"_s);
+    EXPECT_EQ(m_alerts[1].informativeText, u"A folder cannot be printed. Choose the files inside it."_s);
+}
+
+TEST_F(FernQuillAppDelegateTest, DocumentsOpenedDuringARunStartTheNextOne)
+{
+    launch();
+    m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+    ASSERT_TRUE(waitForShownWindow());
+    const QString later = document(u"later.pdf"_s);
+    m_delegate->applicationOpenFile(later);
+    QTest::qWait(200);
+    EXPECT_EQ(runsStarted(), 1);
+    window().cancelButton();
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), QStringList{later});
+    EXPECT_EQ(runsStarted(), 2);
+}
+
+TEST_F(FernQuillAppDelegateTest, DropFilesWhileTheWindowIsShownOnlyBeeps)
+{
+    launch();
+    m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+    ASSERT_TRUE(waitForShownWindow());
+    m_delegate->doScriptCommand(directPrint({document(u"b.pdf"_s)}, true));
+    EXPECT_EQ(m_beeps, 1);
+    EXPECT_FALSE(window().holdsScriptArguments());
+    EXPECT_FALSE(m_delegate->collector().isAutoQuit());
+}
+
+TEST_F(FernQuillAppDelegateTest, DirectPrintSendsEveryFileWithItsOptionsAndQuits)
+{
+    launch();
+    const QStringList paths{document(u"a.pdf"_s), document(u"b.pdf"_s)};
+    m_delegate->handleScriptCommand(Platform::ScriptCommand::dropFiles(directPrint(paths, true)));
+    ASSERT_TRUE(waitForJobs(2)) << m_sim.commandLog().join(u'\n').toStdString() << " alerts " << m_alerts.size()
+                                << (m_alerts.empty() ? std::string() : m_alerts[0].informativeText.toStdString());
+    for (int session = 1; session <= 2; ++session) {
+        const QByteArray options = m_sim.jobFile(session, u"options.txt"_s);
+        EXPECT_TRUE(options.contains("CL_COLMD=2&")) << options.toStdString();
+    }
+    EXPECT_TRUE(m_sim.jobFile(1, u"options.txt"_s).contains("JJN=a.pdf"));
+    EXPECT_TRUE(m_sim.jobFile(2, u"options.txt"_s).contains("JJN=b.pdf"));
+    EXPECT_FALSE(window().isShown());
+    EXPECT_FALSE(window().holdsScriptArguments());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_quits == 1; }, kWaitMs)) << "auto-quit after the last job";
+}
+
+TEST_F(FernQuillAppDelegateTest, DirectPrintShowsThePrintOrderWindowWhoseCancelSendsNothing)
+{
+    launch();
+    m_delegate->applicationWillResignActive();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (PrintOrderWinController::sharedInstance().window()->isVisible()) {
+            poll.stop();
+            PrintOrderWinController::sharedInstance().clickedCancel();
+        }
+    });
+    poll.start();
+    m_delegate->doScriptCommand(directPrint({document(u"a.pdf"_s), document(u"b.pdf"_s)}, false));
+    ASSERT_TRUE(QTest::qWaitFor([&poll] { return !poll.isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_delegate->collector().isRunActive(); }, kWaitMs));
+    QTest::qWait(300);
+    EXPECT_EQ(m_sim.requestCount(), 0);
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 0);
+    EXPECT_FALSE(window().holdsScriptArguments()) << "cleared with the cancelled print order";
+    EXPECT_EQ(m_quits, 0) << "deactivated before the command: no auto-quit";
+}
+
+TEST_F(FernQuillAppDelegateTest, DropFilesStopsAtTheFirstRefusedPath)
+{
+    launch();
+    const QString a = document(u"a.pdf"_s);
+    m_delegate->doScriptCommand(directPrint({a, m_dir.path(), document(u"c.pdf"_s)}, true));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+    ASSERT_TRUE(waitForShownWindow()) << "the first path alone, shown without the command's options";
+    EXPECT_EQ(window().filePathArray(), QStringList{a});
+    EXPECT_FALSE(window().holdsScriptArguments());
+    EXPECT_EQ(m_sim.requestCount(), 0);
+}
+
+TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
+{
+    launch();
+    QMenuBar* bar = m_delegate->mainMenu();
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 5);
+    EXPECT_EQ(menus[0]->text(), u"VK FernHarbour for Sample"_s);
+    EXPECT_EQ(menus[1]->text(), u"File"_s);
+    EXPECT_EQ(MenuUtil::findMenuItemWithAction(bar, u"about:"_s)->text(), u"About VK FernHarbour for Sample"_s);
+    EXPECT_EQ(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s)->text(), u"Choose Files..."_s);
+    QAction* folder = MenuUtil::findMenuItemWithAction(bar, u"_showPrintServerSettingFolder:"_s);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->text(), u"Open profile setting folder"_s);
+    EXPECT_TRUE(menus[3]->menu()->actions().contains(folder));
+
+    EXPECT_TRUE(m_delegate->validateMenuItem(u"chooseFiles:"_s));
+    EXPECT_FALSE(m_delegate->validateMenuItem(u"copy:"_s));
+    m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_FALSE(m_delegate->validateMenuItem(u"chooseFiles:"_s)) << "while the option window is shown";
+    EXPECT_TRUE(m_delegate->validateMenuItem(u"about:"_s));
+}
+
+TEST_F(FernQuillAppDelegateTest, ProfileFolderIsRevealed)
+{
+    launch();
+    QStringList revealed;
+    Platform::Ui::setRevealHandler([&](const QString& path) { revealed << path; });
+    m_delegate->_showPrintServerSettingFolder();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(QFileInfo(revealed[0]).isDir()) << revealed[0].toStdString();
+}
+
+TEST_F(FernQuillAppDelegateTest, ClosingTheMainWindowQuitsWhenIdle)
+{
+    launch();
+    ASSERT_TRUE(m_delegate->mainWindow()->isVisible());
+    m_delegate->mainWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_quits == 1; }, kWaitMs));
+    m_delegate->terminate();
+    QTest::qWait(50);
+    EXPECT_EQ(m_quits, 1) << "one quit";
+}
+
+TEST_F(FernQuillAppDelegateTest, QuitWhileSendingAsksAndContinueKeepsTheJob)
+{
+    m_sim.setScenario(u"FQ_IMAGE.delay-ms"_s, u"1500"_s);
+    launch();
+    m_delegate->applicationWillResignActive();
+    m_delegate->doScriptCommand(directPrint({document(u"a.pdf"_s)}, true));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+    m_answer = Platform::NSAlertSecondButtonReturn;
+    m_delegate->terminate();
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].informativeText, u"A job is being sent. Abort the job and quit?"_s);
+    EXPECT_FALSE(m_delegate->isTerminating());
+    ASSERT_TRUE(waitForJobs(1));
+    EXPECT_EQ(m_sim.jobFile(1, u"end"_s), "FQ_END");
+
+    m_alerts.clear();
+    m_sim.clearScenario();
+    m_sim.setScenario(u"FQ_IMAGE.delay-ms"_s, u"1500"_s);
+    m_delegate->doScriptCommand(directPrint({document(u"b.pdf"_s)}, true));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+    m_answer = Platform::NSAlertFirstButtonReturn;
+    m_delegate->terminate();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_quits == 1; }, kWaitMs)) << "Abort quits once the task ended";
+}
+
+} // namespace
