@@ -78,7 +78,6 @@ public:
     qsizetype indexOfCurrentFile() const { return _indexOfCurrentFile; }
     bool holdsScriptArguments() const { return _appleScriptArguments.isHeld(); }
     int multFileRestoreFlag() const { return MultFileRestoreFlag; }
-    Ui::Option* ui() const { return m_ui.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

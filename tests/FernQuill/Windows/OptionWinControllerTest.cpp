@@ -1,0 +1,247 @@
+#include "FernQuill/Windows/OptionWinController.h"
+
+#include "FernQuill/AppKeys.h"
+#include "Platform/UserDefaults.h"
+#include "RunFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using Platform::PlistArray;
+using Platform::PlistDict;
+namespace SK = Platform::ScriptCommandKeys;
+
+namespace {
+
+// A printer-list file where the launcher writes it, created exclusively and removed afterwards.
+class LauncherPrinterList {
+public:
+    explicit LauncherPrinterList(const QByteArray& contents)
+        : m_path(AppKeys::kPrinterListPathPrefix + u"_test_"_s +
+                 QString::number(QRandomGenerator::global()->generate64(), 16))
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+        ::close(fd);
+    }
+    ~LauncherPrinterList() { QFile::remove(m_path); }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+class OptionWinControllerTest : public RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        launch();
+    }
+
+    template <typename T> static T* child(const QString& name)
+    {
+        T* widget = window().window()->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    // A run on the documents with the simulator as the script's destination, shown for the first.
+    void showForScript(const QStringList& paths, PlistDict extra = {})
+    {
+        PlistDict arguments{{SK::kFilePathList, PlistArray(paths.cbegin(), paths.cend())},
+                            {SK::kToPrinter, destinationText()}};
+        for (const auto& [key, value] : extra)
+            arguments.insert(key, value);
+        m_delegate->doScriptCommand(arguments);
+        ASSERT_TRUE(waitForShownWindow());
+    }
+
+    // On the box itself: a click beyond its text does not toggle it.
+    static void clickBox(const QString& name)
+    {
+        QCheckBox* box = child<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+
+    void clickPrint() { QTest::mouseClick(child<QPushButton>(u"_printButton"_s), Qt::LeftButton); }
+};
+
+TEST_F(OptionWinControllerTest, PrintQueuesWithTheOptionsShown)
+{
+    showForScript({document(u"a.pdf"_s)}, {{SK::kPrintOption, xmlText(PlistDict{{u"CL_COLMD"_s, qint64(2)}})}});
+    EXPECT_EQ(m_host->shown.value(u"ColorModel"_s), Platform::PlistValue(u"CMYK2"_s)) << "the script's options shown";
+    EXPECT_EQ(child<QLabel>(u"_fileName"_s)->text(), u"a.pdf"_s);
+    EXPECT_EQ(child<QComboBox>(u"_distinationPopup"_s)->currentText(), u"Simulator"_s);
+    EXPECT_TRUE(child<QLabel>(u"_logicalPrinterInfoField"_s)->text().startsWith(u"Simulator "_s + m_sim.hostPort()));
+    EXPECT_EQ(child<QLabel>(u"_jobName"_s)->text(), u"Automatic"_s) << "the localised choice";
+    ASSERT_TRUE(child<QPushButton>(u"_printButton"_s)->isEnabled());
+
+    m_host->shown.insert(u"ColorModel"_s, u"CMYK1"_s);
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(1));
+    EXPECT_TRUE(m_sim.jobFile(1, u"options.txt"_s).contains("CL_COLMD=1&"))
+        << m_sim.jobFile(1, u"options.txt"_s).toStdString();
+    EXPECT_EQ(m_host->checkCount, 1);
+    EXPECT_FALSE(window().isShown());
+    EXPECT_FALSE(window().holdsScriptArguments());
+}
+
+TEST_F(OptionWinControllerTest, PrinterListFileFirstNamesTheDestinationOfEveryDocument)
+{
+    const LauncherPrinterList list((m_sim.hostPort() + u"\thttp\tSample\t3\t0\tFrom launcher\n"_s).toUtf8());
+    const QString a = document(u"a.pdf"_s);
+    const QString b = document(u"b.pdf"_s);
+    m_delegate->applicationOpenFile(list.path());
+    m_delegate->applicationOpenFile(a);
+    m_delegate->applicationOpenFile(b);
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), (QStringList{a, b}));
+    EXPECT_EQ(child<QComboBox>(u"_distinationPopup"_s)->currentText(), u"From launcher"_s);
+    clickPrint();
+    ASSERT_TRUE(waitForShownWindow()) << "shown again for the second document";
+    EXPECT_EQ(child<QLabel>(u"_fileName"_s)->text(), u"b.pdf"_s);
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(2));
+    EXPECT_TRUE(QFile::exists(list.path())) << "the list file is not deleted";
+}
+
+TEST_F(OptionWinControllerTest, PrinterListFileInSecondPlaceIsADocument)
+{
+    const LauncherPrinterList list((m_sim.hostPort() + u"\thttp\tSample\t3\t0\tFrom launcher\n"_s).toUtf8());
+    const QString a = document(u"a.pdf"_s);
+    m_delegate->applicationOpenFile(a);
+    m_delegate->applicationOpenFile(list.path());
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), (QStringList{a, list.path()}));
+    EXPECT_EQ(child<QComboBox>(u"_distinationPopup"_s)->count(), 0);
+    EXPECT_FALSE(child<QPushButton>(u"_printButton"_s)->isEnabled()) << "no destination";
+}
+
+TEST_F(OptionWinControllerTest, SameSettingsQueueTheRestWithoutShowingAgain)
+{
+    showForScript({document(u"a.pdf"_s), document(u"b.pdf"_s)});
+    ASSERT_TRUE(child<QCheckBox>(u"_isSameSettingForNext"_s)->isVisible());
+    clickBox(u"_isSameSettingForNext"_s);
+    EXPECT_EQ(child<QLabel>(u"_fileName"_s)->text(), u"-"_s);
+    const int shownBefore = m_host->willShowCount;
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(2));
+    EXPECT_EQ(m_host->willShowCount, shownBefore);
+}
+
+TEST_F(OptionWinControllerTest, CancelOnTheSecondDocumentDropsTheFirstJobToo)
+{
+    showForScript({document(u"a.pdf"_s), document(u"b.pdf"_s)});
+    clickPrint();
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 1);
+    QTest::mouseClick(child<QPushButton>(u"_cancelButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(window().isShown());
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(m_sim.requestCount(), 0);
+    EXPECT_FALSE(m_delegate->collector().isRunActive());
+}
+
+TEST_F(OptionWinControllerTest, UseServerSettingSendsNoOptions)
+{
+    showForScript({document(u"a.pdf"_s)}, {{SK::kPrintOption, xmlText(PlistDict{{u"CL_COLMD"_s, qint64(2)}})}});
+    clickBox(u"_isUseServerSetting"_s);
+    ASSERT_TRUE(child<QCheckBox>(u"_isUseServerSetting"_s)->isChecked());
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(1));
+    EXPECT_FALSE(m_sim.jobFile(1, u"options.txt"_s).contains("CL_COLMD"))
+        << m_sim.jobFile(1, u"options.txt"_s).toStdString();
+}
+
+TEST_F(OptionWinControllerTest, AFailedConsistencyCheckKeepsTheWindowOpen)
+{
+    showForScript({document(u"a.pdf"_s)});
+    m_host->consistent = false;
+    clickPrint();
+    EXPECT_TRUE(window().isShown());
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 0);
+    EXPECT_EQ(window().multFileRestoreFlag(), 1);
+    window().cancelButton();
+    EXPECT_EQ(window().multFileRestoreFlag(), 0) << "cleared with the run";
+}
+
+TEST_F(OptionWinControllerTest, OutputToFileRenamesPrintToSave)
+{
+    showForScript({document(u"a.pdf"_s)});
+    EXPECT_EQ(child<QPushButton>(u"_printButton"_s)->text(), u"Print"_s);
+    clickBox(u"_isSaveToFile"_s);
+    EXPECT_EQ(child<QPushButton>(u"_printButton"_s)->text(), u"Save"_s);
+    clickBox(u"_isSaveToFile"_s);
+    EXPECT_EQ(child<QPushButton>(u"_printButton"_s)->text(), u"Print"_s);
+}
+
+TEST_F(OptionWinControllerTest, SaveSettingsWritesTheDefaultsOnlyWhenConsistent)
+{
+    showForScript({document(u"a.pdf"_s)}, {{SK::kPrintOption, xmlText(PlistDict{{u"CL_COLMD"_s, qint64(2)}})}});
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    m_host->consistent = false;
+    window().saveOptSetting();
+    EXPECT_FALSE(defaults.isStored(AppKeys::kPrintOption));
+
+    m_host->consistent = true;
+    clickBox(u"_isSaveToFile"_s);
+    window().saveOptSetting();
+    EXPECT_TRUE(defaults.boolForKey(AppKeys::kIsWriteToFile));
+    EXPECT_EQ(defaults.dictionaryForKey(AppKeys::kPrintOption).value(u"ColorModel"_s),
+              Platform::PlistValue(u"CMYK2"_s));
+    const PlistDict destination = defaults.dictionaryForKey(AppKeys::kDefaultDestination);
+    EXPECT_EQ(destination.value(u"nbpZone"_s), Platform::PlistValue(m_sim.hostPort()));
+    EXPECT_FALSE(destination.contains(u"password"_s));
+    window().cancelButton();
+}
+
+TEST_F(OptionWinControllerTest, ViewStylesMoveTheTabViewBesideTheTree)
+{
+    for (const QString& name : {u"Page"_s, u"Layout"_s}) {
+        auto view = std::make_unique<QWidget>();
+        view->setObjectName(name);
+        m_host->views.push_back(std::move(view));
+    }
+    window().window();
+    ASSERT_EQ(child<QTabWidget>(u"_tabView"_s)->count(), 2);
+    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->tabText(0), u"Page"_s);
+    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 20) << "tabs: moved left beside the hidden tree";
+    EXPECT_FALSE(child<QTreeWidget>(u"_outlineView"_s)->isVisibleTo(window().window()));
+
+    child<QComboBox>(u"_viewStyle"_s)
+        ->setCurrentIndex(child<QComboBox>(u"_viewStyle"_s)->findData(OptionWinController::kViewStyleTree));
+    window().setupViewStylePopupButton();
+    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 220);
+    EXPECT_TRUE(child<QTreeWidget>(u"_outlineView"_s)->isVisibleTo(window().window()));
+    EXPECT_EQ(child<QTreeWidget>(u"_outlineView"_s)->columnWidth(0), 185);
+
+    child<QComboBox>(u"_viewStyle"_s)
+        ->setCurrentIndex(child<QComboBox>(u"_viewStyle"_s)->findData(OptionWinController::kViewStyleTabs));
+    window().setupViewStylePopupButton();
+    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 20);
+}
+
+TEST_F(OptionWinControllerTest, WindowFrameIsKeptUnderItsAutosaveName)
+{
+    showForScript({document(u"a.pdf"_s)});
+    window().window()->setGeometry(40, 50, 1100, 760);
+    window().cancelButton();
+    const std::optional<QRect> frame =
+        Platform::UserDefaults::standardUserDefaults().frameForAutosaveName(AppKeys::kOptionWindowAutosaveName);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(1100, 760));
+}
+
+} // namespace
