@@ -76,5 +76,6 @@ inline const QString kLogBuildPrinterPopupException = u"##### exception caught i
 inline const QString kLogDropFilesIgnored = u"##### drop files ignored: %@"_s;
 inline const QString kLogListening = u"###### FernQuill listening"_s;
 inline const QString kLogRunStarted = u"###### run started with %d document(s)"_s;
+inline const QString kLogOptionWindowShown = u"###### option window shown"_s;
 
 } // namespace AppKeys

@@ -252,8 +252,11 @@ void OptionWinController::loadAppleScriptArguments(const PlistDict& arguments)
 void OptionWinController::_startToShowWindow(QStringList filePathList)
 {
     Platform::Log::line(cocoaFormat(AppKeys::kLogRunStarted, int(filePathList.size())));
-    if (!isWindowLoaded())
-        SimpleProgressWinController::sharedInstance().setMaxValue(kSimpleProgressMax);
+    if (!isWindowLoaded()) {
+        SimpleProgressWinController& pleaseWait = SimpleProgressWinController::sharedInstance();
+        pleaseWait.setMaxValue(kSimpleProgressMax);
+        pleaseWait.window()->show();
+    }
     window();
     // Each run starts from an empty printer list.
     _printerListArray.clear();
@@ -267,12 +270,15 @@ void OptionWinController::_startToShowWindow(QStringList filePathList)
     if (direct) {
         _restoreDestinationInfoToUi();
         _restorePrintOptionValues(std::nullopt);
-        SimpleProgressWinController::sharedInstance().window()->hide();
+        _closeSimpleProgress();
     }
     CancelStatus = 0;
     if (direct && _filePathArray.size() > 1 && !_boolValueForKey(AppKeys::kIsPassPrintOrderDlg)) {
         PrintOrderWinController::sharedInstance().modalWindow(
             m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
+        // OK with every document deleted has ended the run already.
+        if (CancelStatus == 0 && _filePathArray.isEmpty())
+            return;
     }
     if (CancelStatus == 0) {
         _forEachFilePath();
@@ -310,7 +316,6 @@ void OptionWinController::clickedPrintOrder()
 {
     PrintOrderWinController::sharedInstance().modalWindow(
         m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
-    CancelStatus = 0;
     if (!_filePathArray.isEmpty())
         _updateFilesInfoCaptions(_filePathArray.first());
 }
@@ -363,8 +368,7 @@ void OptionWinController::_showOptionDlg(const QString& path, bool isMulti)
     _updateFilesInfoCaptions(path);
     m_ui->_isSameSettingForNext->setEnabled(isMulti);
     m_ui->_isSameSettingForNext->setVisible(isMulti);
-    if (SimpleProgressWinController::sharedInstance().isWindowLoaded())
-        SimpleProgressWinController::sharedInstance().window()->hide();
+    _closeSimpleProgress();
     try {
         _cancelButtonRestDic = _gatherPrintOptionValues(false);
     } catch (const Platform::Exception& exception) {
@@ -376,6 +380,7 @@ void OptionWinController::_showOptionDlg(const QString& path, bool isMulti)
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    Platform::Log::line(AppKeys::kLogOptionWindowShown);
 }
 
 void OptionWinController::_selectProfileForRun()
@@ -475,6 +480,12 @@ void OptionWinController::cancelButton()
     _closeWindow();
 }
 
+void OptionWinController::_closeSimpleProgress()
+{
+    if (SimpleProgressWinController::sharedInstance().isWindowLoaded())
+        SimpleProgressWinController::sharedInstance().window()->hide();
+}
+
 void OptionWinController::_closeWindow()
 {
     if (!m_window)
@@ -494,6 +505,7 @@ void OptionWinController::_windowWillClose()
 void OptionWinController::_endRun()
 {
     _clearForNext();
+    _closeSimpleProgress();
     FernQuillAppDelegate::removeAllPathObjects();
     FernQuillAppDelegate::quitAppIfNeed();
 }
@@ -542,6 +554,9 @@ void OptionWinController::_buildPrinterPupup()
         Platform::Log::line(cocoaFormat(AppKeys::kLogBuildPrinterPopupException, exception.name(), exception.reason()));
     }
     m_ui->_printButton->setEnabled(false);
+    // Rebuilt after the destination chooser's OK while a document is shown: Print follows its rule.
+    if (isShown())
+        _enablePrintWhenReady();
     m_ui->_saveAppletButton->setEnabled(m_ui->_distinationPopup->count() > 0);
 }
 

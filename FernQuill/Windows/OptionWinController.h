@@ -99,6 +99,7 @@ private:
     void _completeToSendJobs();
     void _windowWillClose();
     void _closeWindow();
+    void _closeSimpleProgress();
     void _endRun();
     void _clearForNext();
     void _restoreDestinationInfoToUi();

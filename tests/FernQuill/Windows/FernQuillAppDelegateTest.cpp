@@ -131,6 +131,25 @@ TEST_F(FernQuillAppDelegateTest, DirectPrintShowsThePrintOrderWindowWhoseCancelS
     EXPECT_EQ(m_quits, 0) << "deactivated before the command: no auto-quit";
 }
 
+TEST_F(FernQuillAppDelegateTest, DirectPrintAfterThePrintOrderWindowsOkSendsInItsOrder)
+{
+    launch();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (PrintOrderWinController::sharedInstance().window()->isVisible()) {
+            poll.stop();
+            PrintOrderWinController::sharedInstance().clickedOK();
+        }
+    });
+    poll.start();
+    m_delegate->doScriptCommand(directPrint({document(u"a.pdf"_s), document(u"b.pdf"_s)}, false));
+    ASSERT_TRUE(waitForJobs(2));
+    EXPECT_TRUE(m_sim.jobFile(1, u"options.txt"_s).contains("JJN=a.pdf"));
+    EXPECT_TRUE(m_sim.jobFile(2, u"options.txt"_s).contains("JJN=b.pdf"));
+    EXPECT_FALSE(window().isShown());
+}
+
 TEST_F(FernQuillAppDelegateTest, DropFilesStopsAtTheFirstRefusedPath)
 {
     launch();
