@@ -24,6 +24,7 @@
 #include "Platform/UserDefaults.h"
 #include "ui_Option.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -118,9 +119,21 @@ QWidget* OptionWinController::window()
         m_ui = std::make_unique<Ui::Option>();
         m_ui->setupUi(m_window.get());
         m_window->installEventFilter(this);
+        // The window goes before the application object does.
+        qAddPostRoutine(&OptionWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();
+}
+
+void OptionWinController::_dropWindow()
+{
+    if (OptionWinController* controller = sharedSlot().get()) {
+        if (controller->m_window)
+            controller->m_window->removeEventFilter(controller);
+        controller->m_window.reset();
+        controller->m_ui.reset();
+    }
 }
 
 bool OptionWinController::isShown() const
