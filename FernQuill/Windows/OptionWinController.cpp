@@ -209,11 +209,12 @@ void OptionWinController::_setupTabs()
         m_ui->_outlineView->hide();
         return;
     }
-    if (host().showsTabTree()) {
+    const bool tree = host().showsTabTree();
+    if (tree) {
         m_ui->_outlineView->show();
         m_ui->_outlineView->setColumnWidth(0, outlineColumnWidth());
     }
-    m_ui->_viewStyle->setCurrentIndex(m_ui->_viewStyle->findData(kViewStyleTabs));
+    m_ui->_viewStyle->setCurrentIndex(m_ui->_viewStyle->findData(tree ? kViewStyleTree : kViewStyleTabs));
     setupViewStylePopupButton();
 }
 

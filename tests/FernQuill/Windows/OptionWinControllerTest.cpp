@@ -1,11 +1,13 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
 #include "FernQuill/AppKeys.h"
+#include "FernQuill/PrintOptionConverter.h"
 #include "Platform/UserDefaults.h"
 #include "RunFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -209,28 +211,97 @@ TEST_F(OptionWinControllerTest, SaveSettingsWritesTheDefaultsOnlyWhenConsistent)
 
 TEST_F(OptionWinControllerTest, ViewStylesMoveTheTabViewBesideTheTree)
 {
+    Platform::UserDefaults::standardUserDefaults().setObject(PlistArray{u"de-DE"_s}, u"AppleLanguages"_s);
+    m_host->tabTree = true;
     for (const QString& name : {u"Page"_s, u"Layout"_s}) {
         auto view = std::make_unique<QWidget>();
         view->setObjectName(name);
         m_host->views.push_back(std::move(view));
     }
-    window().window();
-    ASSERT_EQ(child<QTabWidget>(u"_tabView"_s)->count(), 2);
-    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->tabText(0), u"Page"_s);
-    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 20) << "tabs: moved left beside the hidden tree";
-    EXPECT_FALSE(child<QTreeWidget>(u"_outlineView"_s)->isVisibleTo(window().window()));
+    QWidget* shell = window().window();
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    QTreeWidget* outline = child<QTreeWidget>(u"_outlineView"_s);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), u"Page"_s);
+    EXPECT_EQ(outline->topLevelItemCount(), 2);
+    EXPECT_EQ(outline->columnWidth(0), 230) << "German";
+    EXPECT_EQ(tabs->geometry().x(), 220) << "the tab tree starts as a tree";
+    EXPECT_TRUE(outline->isVisibleTo(shell));
 
-    child<QComboBox>(u"_viewStyle"_s)
-        ->setCurrentIndex(child<QComboBox>(u"_viewStyle"_s)->findData(OptionWinController::kViewStyleTree));
+    QComboBox* style = child<QComboBox>(u"_viewStyle"_s);
+    style->setCurrentIndex(style->findData(OptionWinController::kViewStyleTabs));
     window().setupViewStylePopupButton();
-    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 220);
-    EXPECT_TRUE(child<QTreeWidget>(u"_outlineView"_s)->isVisibleTo(window().window()));
-    EXPECT_EQ(child<QTreeWidget>(u"_outlineView"_s)->columnWidth(0), 185);
+    EXPECT_EQ(tabs->geometry().x(), 20);
+    EXPECT_FALSE(outline->isVisibleTo(shell));
 
-    child<QComboBox>(u"_viewStyle"_s)
-        ->setCurrentIndex(child<QComboBox>(u"_viewStyle"_s)->findData(OptionWinController::kViewStyleTabs));
+    style->setCurrentIndex(style->findData(OptionWinController::kViewStyleTree));
     window().setupViewStylePopupButton();
-    EXPECT_EQ(child<QTabWidget>(u"_tabView"_s)->geometry().x(), 20);
+    EXPECT_EQ(tabs->geometry().x(), 220);
+    style->setCurrentIndex(style->findData(OptionWinController::kViewStyleTree));
+    window().setupViewStylePopupButton();
+    EXPECT_EQ(tabs->geometry().x(), 220) << "a tab view beyond 200 stays where it is";
+}
+
+TEST_F(OptionWinControllerTest, WithoutPanesTheWindowHasNoTabs)
+{
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    EXPECT_EQ(tabs->count(), 0);
+    EXPECT_EQ(tabs->geometry().x(), 220) << "the view style is left alone";
+}
+
+TEST_F(OptionWinControllerTest, DirectPrintShowsAnExceptionWhileGatheringAndQueuesNothing)
+{
+    m_host->throwOnGather = true;
+    m_delegate->doScriptCommand(PlistDict{{SK::kFilePathList, PlistArray{document(u"a.pdf"_s)}},
+                                          {SK::kToPrinter, destinationText()},
+                                          {SK::kIsPrintWithoutDlg, true}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_alerts.empty(); }, kWaitMs));
+    EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_delegate->collector().isRunActive(); }, kWaitMs));
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 0);
+    EXPECT_FALSE(window().isShown());
+    EXPECT_EQ(m_sim.requestCount(), 0);
+}
+
+// The Sample bundle without its convert table: the same resources, linked, less the table.
+QString bundleWithoutConvertTable(const QTemporaryDir& dir)
+{
+    const QDir sample(QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents"_s);
+    const QString contents = dir.filePath(u"NoTable.app/Contents"_s);
+    EXPECT_TRUE(QDir().mkpath(contents + u"/Resources"_s));
+    EXPECT_TRUE(QFile::link(sample.filePath(u"Info.plist"_s), contents + u"/Info.plist"_s));
+    const QDir resources(sample.filePath(u"Resources"_s));
+    for (const QString& name : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (!name.contains(u"ConvertTable"_s)) {
+            EXPECT_TRUE(QFile::link(resources.filePath(name), contents + u"/Resources/"_s + name));
+        }
+    }
+    return dir.filePath(u"NoTable.app"_s);
+}
+
+TEST_F(OptionWinControllerTest, WithoutTheConvertTablePrintAndDirectPrintQueueNothing)
+{
+    QTemporaryDir bundle;
+    Platform::Bundle::setMainBundlePath(bundleWithoutConvertTable(bundle));
+    ASSERT_EQ(PrintOptionConverter::sharedInstance().convertTable(), nullptr);
+
+    showForScript({document(u"a.pdf"_s)});
+    clickPrint();
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+    EXPECT_TRUE(m_alerts[0].informativeText.contains(u"conversion table"_s));
+    EXPECT_TRUE(window().isShown());
+    window().cancelButton();
+
+    m_alerts.clear();
+    m_delegate->doScriptCommand(PlistDict{{SK::kFilePathList, PlistArray{document(u"b.pdf"_s)}},
+                                          {SK::kToPrinter, destinationText()},
+                                          {SK::kIsPrintWithoutDlg, true}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_alerts.empty(); }, kWaitMs));
+    EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_delegate->collector().isRunActive(); }, kWaitMs));
+    EXPECT_EQ(ProgressWinController::sharedInstance().jobCount(), 0);
+    EXPECT_EQ(m_sim.requestCount(), 0);
 }
 
 TEST_F(OptionWinControllerTest, WindowFrameIsKeptUnderItsAutosaveName)

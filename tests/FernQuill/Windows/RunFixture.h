@@ -7,6 +7,7 @@
 #include "FernQuill/Windows/ProgressWinController.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
+#include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/ScriptCommand.h"
@@ -37,7 +38,7 @@ public:
         views.clear();
         return list;
     }
-    bool showsTabTree() override { return true; }
+    bool showsTabTree() override { return tabTree; }
     void willShowAllBundle() override { ++willShowCount; }
     void restorePrintOptionValues(const std::optional<Platform::PlistDict>& options) override
     {
@@ -47,6 +48,8 @@ public:
     }
     std::optional<Platform::PlistDict> gatherPrintOptionValues(bool, int, bool useServerSetting, bool, bool) override
     {
+        if (throwOnGather)
+            throw Platform::Exception(QStringLiteral("Error"), QStringLiteral("msgFailToEncodePassword"));
         if (useServerSetting)
             return std::nullopt;
         return shown;
@@ -68,6 +71,8 @@ public:
     int restoreCount = 0;
     int checkCount = 0;
     bool consistent = true;
+    bool tabTree = false;
+    bool throwOnGather = false;
 };
 
 // A delegate of the Sample product with fake panes, against the simulator; alerts, beeps and the
