@@ -337,6 +337,9 @@ void FernQuillAppDelegate::handleScriptCommand(const Platform::ScriptCommand& co
         doScriptCommand(command.arguments);
         return;
     }
+    // A second launch without documents only brings this copy to the front.
+    if (command.paths.isEmpty())
+        _bringToFront();
     for (const QString& path : command.paths)
         applicationOpenFile(path);
 }
