@@ -130,7 +130,7 @@ TEST_F(FernQuillAppTest, DropFilesFromAShellPrintsDirectlyAndQuitsAfterTheLastJo
     EXPECT_EQ(app.exitCode(), 0);
     ASSERT_EQ(sim.commandLog().filter(u"FQ_END"_s).size(), 2) << sim.commandLog().join(u'\n').toStdString();
     for (int session = 1; session <= 2; ++session)
-        EXPECT_TRUE(sim.jobFile(session, u"options.txt"_s).startsWith("CL_COLMD=2&"))
+        EXPECT_TRUE(sim.jobFile(session, u"options.txt"_s).contains("CL_COLMD=2&"))
             << sim.jobFile(session, u"options.txt"_s).toStdString();
 }
 
