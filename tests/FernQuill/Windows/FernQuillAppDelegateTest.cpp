@@ -2,9 +2,11 @@
 
 #include "Common/Windows/MenuUtil.h"
 #include "FernQuill/AppKeys.h"
+#include "Platform/Panels.h"
 #include "RunFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -184,6 +186,25 @@ TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
     ASSERT_TRUE(waitForShownWindow());
     EXPECT_FALSE(m_delegate->validateMenuItem(u"chooseFiles:"_s)) << "while the option window is shown";
     EXPECT_TRUE(m_delegate->validateMenuItem(u"about:"_s));
+}
+
+TEST_F(FernQuillAppDelegateTest, ChosenFilesStartOneRunWithoutAutoQuit)
+{
+    launch();
+    const QStringList chosen{document(u"a.pdf"_s), document(u"b.pdf"_s)};
+    std::optional<Platform::OpenPanelRequest> asked;
+    Platform::Panels::setOpenResponder([&](const Platform::OpenPanelRequest& request) {
+        asked = request;
+        return std::optional<QStringList>(chosen);
+    });
+    MenuUtil::findMenuItemWithAction(m_delegate->mainMenu(), u"chooseFiles:"_s)->trigger();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->allowsMultipleSelection);
+    EXPECT_TRUE(asked->directory.startsWith(QDir::homePath()));
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), chosen);
+    EXPECT_EQ(runsStarted(), 1);
+    EXPECT_FALSE(m_delegate->collector().isAutoQuit());
 }
 
 TEST_F(FernQuillAppDelegateTest, ProfileFolderIsRevealed)
