@@ -25,7 +25,7 @@ public:
     void launchFinished();
     bool isLaunchFinished() const { return m_launchFinished; }
     void resignedActive();
-    // A "drop files" command that starts a run turns auto-quit on unless the application was
+    // A "drop files" command whose documents were all accepted turns auto-quit on unless the application was
     // deactivated since launch finished.
     void dropFilesAccepted();
     bool isAutoQuit() const { return m_isAutoQuit; }

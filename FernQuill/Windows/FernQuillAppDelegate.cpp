@@ -357,17 +357,13 @@ void FernQuillAppDelegate::doScriptCommand(const Platform::PlistDict& arguments)
         return;
     }
     _bringToFront();
-    bool accepted = false;
     for (const Platform::PlistValue& path : list->toArray()) {
-        if (!applicationOpenFile(path.toString())) {
-            // The documents accepted so far still make a run, without the command's options.
-            if (accepted)
-                m_collector.dropFilesAccepted();
+        // The documents accepted so far make a run like any opened documents, without the
+        // command's options and without auto-quit.
+        if (!applicationOpenFile(path.toString()))
             return;
-        }
-        accepted = true;
     }
-    if (!accepted)
+    if (list->toArray().empty())
         return;
     m_collector.dropFilesAccepted();
     OptionWinController::sharedInstance().loadAppleScriptArguments(arguments);

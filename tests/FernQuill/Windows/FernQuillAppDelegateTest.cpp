@@ -162,6 +162,7 @@ TEST_F(FernQuillAppDelegateTest, DropFilesStopsAtTheFirstRefusedPath)
     ASSERT_TRUE(waitForShownWindow()) << "the first path alone, shown without the command's options";
     EXPECT_EQ(window().filePathArray(), QStringList{a});
     EXPECT_FALSE(window().holdsScriptArguments());
+    EXPECT_FALSE(m_delegate->collector().isAutoQuit()) << "a refused command";
     EXPECT_EQ(m_sim.requestCount(), 0);
 }
 
