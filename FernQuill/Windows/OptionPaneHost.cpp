@@ -1,40 +1,69 @@
 #include "FernQuill/Windows/OptionPaneHost.h"
 
-#include "FernQuill/PrintOptionConsistencyCheck.h"
+#include "FernQuill/PanesTree.h"
+#include "FernQuill/Windows/PanePlugInMgr.h"
+#include "OptionControls/OrvalPluginQORAUI.h"
+#include "OptionControls/QORAMgr.h"
+
+#include <QWidget>
 
 namespace {
 
-// The host while no pane plug-in host is built in: no panes; the options last restored are the
-// options gathered, so a run passes its stored or scripted options on unchanged.
-class RestoredOptionsHost : public OptionPaneHost {
+// The option panes of the pane plug-in host.
+class PanePlugInHost : public OptionPaneHost {
 public:
-    bool loadPlugIns() override { return false; }
-    bool loadPanelView() override { return false; }
-    QList<Pane> panes() override { return {}; }
-    bool showsTabTree() override { return false; }
-    void willShowAllBundle() override {}
+    bool loadPlugIns() override { return mgr().loadPlugIns(); }
+    bool loadPanelView() override { return mgr().loadPanelView(); }
+    QList<Pane> panes() override
+    {
+        QList<Pane> list;
+        const PanesTree* tree = mgr().panesTreeDictionary();
+        if (!tree)
+            return list;
+        for (const PanesTreeNode& item : tree->items()) {
+            if (item.bundleName.isEmpty())
+                continue;
+            QWidget* view = mgr().panelViewOfBundleName(item.bundleName);
+            if (view)
+                list.push_back({item.bundleName, mgr().panelNameOfBundleName(item.bundleName), view});
+        }
+        return list;
+    }
+    bool showsTabTree() override { return mgr().getTabTreeView(); }
+    void willShowAllBundle() override { mgr().willShowAllBundle(); }
     void restorePrintOptionValues(const std::optional<Platform::PlistDict>& options) override
     {
-        if (options)
-            m_options = *options;
+        OrvalPluginQORAUI::setUpdateWithPrintOption(options);
+        mgr().restorePrintOptionValues(options);
     }
-    std::optional<Platform::PlistDict> gatherPrintOptionValues(bool, int, bool useServerSetting, bool, bool) override
+    std::optional<Platform::PlistDict> gatherPrintOptionValues(bool, int fileType, bool useServerSetting,
+                                                               bool sameSettingForNext, bool unifiedFileType) override
     {
-        if (useServerSetting)
-            return std::nullopt;
-        return m_options;
+        return mgr().gatherPrintOptionValues(QString::number(fileType), useServerSetting, sameSettingForNext,
+                                             unifiedFileType ? QString::number(fileType) : QString());
     }
-    Platform::PlistDict defaultSettings() override { return {}; }
-    void updateEnabledStates(int, bool, bool, bool) override {}
-    void updateProfilesOfAllBundles(const QString&) override {}
-    void setStringValueForKey(const QString& value, const QString& key) override { m_options.insert(key, value); }
+    Platform::PlistDict defaultSettings() override { return mgr().defaultSettings(); }
+    void updateEnabledStates(int fileType, bool unifiedFileType, bool useServerSetting,
+                             bool sameSettingForNext) override
+    {
+        mgr().updateEnabledStates(QString::number(fileType), unifiedFileType ? QString::number(fileType) : QString(),
+                                  useServerSetting, sameSettingForNext);
+    }
+    void updateProfilesOfAllBundles(const QString& profilePath) override
+    {
+        mgr().updateProfilesOfAllBundles(profilePath);
+    }
+    void setStringValueForKey(const QString& value, const QString& key) override
+    {
+        mgr().qoraMgr().setStringValue(key, value);
+    }
     bool isPrintOptionConsistencyCheck(const std::optional<Platform::PlistDict>& options) override
     {
-        return PrintOptionConsistencyCheck::isPrintOptionConsistencyCheck(options);
+        return PanePlugInMgr::isPrintOptionConsistencyCheck(options);
     }
 
 private:
-    Platform::PlistDict m_options;
+    static PanePlugInMgr& mgr() { return PanePlugInMgr::sharedInstance(); }
 };
 
 std::unique_ptr<OptionPaneHost>& sharedSlot()
@@ -49,7 +78,7 @@ OptionPaneHost& OptionPaneHost::shared()
 {
     std::unique_ptr<OptionPaneHost>& host = sharedSlot();
     if (!host)
-        host = std::make_unique<RestoredOptionsHost>();
+        host = std::make_unique<PanePlugInHost>();
     return *host;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/PrintOptionConverter.h"
+#include "OptionControls/OrvalPluginQORAUI.h"
 #include "Platform/UserDefaults.h"
 #include "RunFixture.h"
 
@@ -313,6 +314,45 @@ TEST_F(OptionWinControllerTest, WindowFrameIsKeptUnderItsAutosaveName)
         Platform::UserDefaults::standardUserDefaults().frameForAutosaveName(AppKeys::kOptionWindowAutosaveName);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(1100, 760));
+}
+
+} // namespace
+
+namespace {
+
+class OptionWinControllerWithPanesTest : public OptionWinControllerTest {
+protected:
+    bool usesFakePanes() const override { return false; }
+};
+
+TEST_F(OptionWinControllerWithPanesTest, PrintQueuesWhatThePanesShow)
+{
+    showForScript({document(u"a.pdf"_s)});
+    EXPECT_GT(child<QTabWidget>(u"_tabView"_s)->count(), 0) << "the Sample product's panes";
+    OrvalPluginQORAUI* colorModel = nullptr;
+    for (OrvalPluginQORAUI* control : window().window()->findChildren<OrvalPluginQORAUI*>()) {
+        if (control->mainKeyword() == u"ColorModel"_s)
+            colorModel = control;
+    }
+    ASSERT_NE(colorModel, nullptr);
+    EXPECT_EQ(colorModel->getStringValue(), u"CMYK1"_s);
+    QAbstractButton* other = nullptr;
+    for (QAbstractButton* button : colorModel->radioButtons()) {
+        if (!button->isChecked())
+            other = button;
+    }
+    ASSERT_NE(other, nullptr);
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(colorModel))
+            tabs->setCurrentIndex(i);
+    }
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
+    EXPECT_EQ(colorModel->getStringValue(), u"CMYK2"_s);
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(1));
+    const QByteArray options = m_sim.jobFile(1, u"options.txt"_s);
+    EXPECT_TRUE(options.contains("CL_COLMD=2&")) << options.toStdString();
 }
 
 } // namespace

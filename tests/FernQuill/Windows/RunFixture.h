@@ -91,9 +91,11 @@ protected:
             return m_answer;
         });
         Platform::Ui::setBeepHandler([this] { ++m_beeps; });
-        auto host = std::make_unique<FakePaneHost>();
-        m_host = host.get();
-        OptionPaneHost::setShared(std::move(host));
+        if (usesFakePanes()) {
+            auto host = std::make_unique<FakePaneHost>();
+            m_host = host.get();
+            OptionPaneHost::setShared(std::move(host));
+        }
         FernQuillAppDelegate::Limits limits;
         limits.quitWaitMs = 2'000;
         limits.quitPollMs = 10;
@@ -106,6 +108,9 @@ protected:
         ProgressWinController::sharedInstance().freeAllJobs();
         m_delegate.reset();
     }
+
+    // The Sample product's own panes instead, through the pane plug-in host.
+    virtual bool usesFakePanes() const { return true; }
 
     static OptionWinController& window() { return OptionWinController::sharedInstance(); }
 
