@@ -229,6 +229,17 @@ TEST_F(FernQuillAppDelegateTest, ClosingTheMainWindowQuitsWhenIdle)
     EXPECT_EQ(m_quits, 1) << "one quit";
 }
 
+TEST_F(FernQuillAppDelegateTest, ClosingTheMainWindowDuringARunDoesNotQuit)
+{
+    launch();
+    m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+    ASSERT_TRUE(waitForShownWindow());
+    m_delegate->mainWindow()->close();
+    QTest::qWait(100);
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_TRUE(m_delegate->mainWindow()->isVisible());
+}
+
 TEST_F(FernQuillAppDelegateTest, QuitWhileSendingAsksAndContinueKeepsTheJob)
 {
     m_sim.setScenario(u"FQ_IMAGE.delay-ms"_s, u"1500"_s);

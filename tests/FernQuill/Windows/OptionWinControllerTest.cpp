@@ -100,6 +100,16 @@ TEST_F(OptionWinControllerTest, PrintQueuesWithTheOptionsShown)
     EXPECT_FALSE(window().holdsScriptArguments());
 }
 
+TEST_F(OptionWinControllerTest, PrintFollowsItsRuleAfterTheDestinationPopupIsRebuilt)
+{
+    showForScript({document(u"a.pdf"_s)});
+    ASSERT_TRUE(child<QPushButton>(u"_printButton"_s)->isEnabled());
+    // As after OK in the destination chooser, which rebuilds the popup.
+    window()._buildPrinterPupup();
+    EXPECT_TRUE(child<QPushButton>(u"_printButton"_s)->isEnabled());
+    window().cancelButton();
+}
+
 TEST_F(OptionWinControllerTest, PrinterListFileFirstNamesTheDestinationOfEveryDocument)
 {
     const LauncherPrinterList list((m_sim.hostPort() + u"\thttp\tSample\t3\t0\tFrom launcher\n"_s).toUtf8());
