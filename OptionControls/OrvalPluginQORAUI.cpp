@@ -550,6 +550,20 @@ void OrvalPluginQORAUI::buildDatePickers(const Geometry& g)
         setDatePickersDate(datePickerDictionaryValueToDate(*initial), nullptr);
 }
 
+// The widgets the control shows, in building order; the boolean icons only when asked for.
+QList<QWidget*> OrvalPluginQORAUI::displayedParts(bool withBooleanIcons) const
+{
+    QList<QWidget*> parts{icon_imageview_group};
+    if (withBooleanIcons)
+        parts << icon_imageview_true << icon_imageview_false;
+    parts << groupTitleText << checkbox << popupButton << radioButtonMatrix << text << stepper << slider
+          << sliderStartLavelText << sliderEndLavelText << icon_imageview_slider_min << icon_imageview_slider_max;
+    for (QLabel* tick : sliderLavelTextArray)
+        parts << tick;
+    parts << button << titleText << descText << headText << headTitleText;
+    return parts;
+}
+
 void OrvalPluginQORAUI::applyHiding()
 {
     const ControlDescription& d = control_dictionary;
@@ -561,21 +575,7 @@ void OrvalPluginQORAUI::applyHiding()
     }
     if (!d.flag(d.isHidden))
         return;
-    QList<QWidget*> parts{icon_imageview_group,
-                          groupTitleText,
-                          checkbox,
-                          popupButton,
-                          radioButtonMatrix,
-                          text,
-                          stepper,
-                          slider,
-                          sliderStartLavelText,
-                          sliderEndLavelText,
-                          icon_imageview_slider_min,
-                          icon_imageview_slider_max};
-    for (QLabel* tick : std::as_const(sliderLavelTextArray))
-        parts << tick;
-    parts << button << titleText << descText << headText << headTitleText;
+    const QList<QWidget*> parts = displayedParts(false);
     for (QWidget* part : std::as_const(parts)) {
         if (part)
             part->hide();
@@ -1108,23 +1108,7 @@ void OrvalPluginQORAUI::setEnabledChildControl(bool enabled)
 
 void OrvalPluginQORAUI::setHidden(bool hidden)
 {
-    QList<QWidget*> parts{icon_imageview_group,
-                          icon_imageview_true,
-                          icon_imageview_false,
-                          groupTitleText,
-                          checkbox,
-                          popupButton,
-                          radioButtonMatrix,
-                          text,
-                          stepper,
-                          slider,
-                          sliderStartLavelText,
-                          sliderEndLavelText,
-                          icon_imageview_slider_min,
-                          icon_imageview_slider_max};
-    for (QLabel* tick : std::as_const(sliderLavelTextArray))
-        parts << tick;
-    parts << button << titleText << descText << headText << headTitleText;
+    const QList<QWidget*> parts = displayedParts(true);
     for (QWidget* part : std::as_const(parts)) {
         if (part)
             part->setHidden(hidden);

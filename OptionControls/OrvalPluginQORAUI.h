@@ -209,6 +209,7 @@ private:
     void setDatePickersDate(const QDateTime& date, QWidget* except);
     void postKeywordNotification(const Platform::PlistDict& userInfo = {}, bool withObject = false);
     QList<QWidget*> inputParts() const;
+    QList<QWidget*> displayedParts(bool withBooleanIcons) const;
     QList<QLabel*> labelParts() const;
 
     QPointer<QAbstractButton> disclosureTriangle;
