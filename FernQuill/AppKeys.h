@@ -68,6 +68,12 @@ inline const QString kStrPassPrintOrderDlg = u"Print without order settings wind
 inline const QString kFmtSizeAndType = u"Size: %@  Type: %@"_s;
 inline const QString kFmtByteTooltip = u"%qubyte"_s;
 inline const QString kFmtLogicalPrinter = u"%@ %@ %@"_s;
+inline const QString kStrChangeSetting = u"Change Setting"_s;
+// String-table keys of the Save Favorite sheet.
+inline const QString kStrFavoriteName = u"Favorite name"_s;
+inline const QString kStrComment = u"Comment"_s;
+inline const QString kStrSaveFavorite = u"Save Favorite"_s;
+inline const QString kStrPlaceholderMaxChars = u"Placeholder Max chars"_s;
 // Shown when the product's convert table is missing, so that no job leaves without its options.
 inline const QString kMsgConvertTableMissing = u"msgConvertTableMissing"_s;
 

@@ -3,6 +3,7 @@
 #include "Common/AppFileType.h"
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
+#include "Common/FavoriteFile.h"
 #include "Common/PreferenceKeys.h"
 #include "Common/StringExtensions.h"
 #include "Common/Windows/AboutPanelController.h"
@@ -10,12 +11,14 @@
 #include "Common/Windows/JobNameWinController.h"
 #include "Common/Windows/PrintOrderWinController.h"
 #include "Common/Windows/SimpleProgressWinController.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/PrintOptionConverter.h"
 #include "FernQuill/PrinterListFile.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/ProgressWinController.h"
+#include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
@@ -28,6 +31,7 @@
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QInputEvent>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -63,6 +67,13 @@ IotPair& lastIotPair()
 {
     static IotPair pair;
     return pair;
+}
+
+// The title last picked in the favorites popup (process-wide).
+QString& lastPickedFavoriteTitle()
+{
+    static QString title;
+    return title;
 }
 
 QString captionText(const QString& key)
@@ -101,6 +112,7 @@ void OptionWinController::resetSharedInstance()
 {
     sharedSlot().reset();
     lastIotPair() = IotPair();
+    lastPickedFavoriteTitle().clear();
 }
 
 OptionWinController::OptionWinController() = default;
@@ -108,8 +120,10 @@ OptionWinController::OptionWinController() = default;
 OptionWinController::~OptionWinController()
 {
     Platform::RunLoop::cancelPerforms(this);
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        m_ui->_setDestinationButton->removeEventFilter(this);
+    }
 }
 
 QWidget* OptionWinController::window()
@@ -119,6 +133,7 @@ QWidget* OptionWinController::window()
         m_ui = std::make_unique<Ui::Option>();
         m_ui->setupUi(m_window.get());
         m_window->installEventFilter(this);
+        m_ui->_setDestinationButton->installEventFilter(this);
         // The window goes before the application object does.
         qAddPostRoutine(&OptionWinController::_dropWindow);
         windowDidLoad();
@@ -129,8 +144,10 @@ QWidget* OptionWinController::window()
 void OptionWinController::_dropWindow()
 {
     if (OptionWinController* controller = sharedSlot().get()) {
-        if (controller->m_window)
+        if (controller->m_window) {
             controller->m_window->removeEventFilter(controller);
+            controller->m_ui->_setDestinationButton->removeEventFilter(controller);
+        }
         controller->m_window.reset();
         controller->m_ui.reset();
     }
@@ -231,6 +248,8 @@ void OptionWinController::_connectActions()
     connect(m_ui->_viewStyle, &QComboBox::activated, this, &OptionWinController::setupViewStylePopupButton);
     connect(m_ui->_profilePopup, &QComboBox::activated, this, &OptionWinController::selectProfilePopup);
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
+    connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
+    connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
     connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         const QString key = item->data(0, Qt::UserRole).toString();
         for (int i = 0; i < m_ui->_tabView->count(); ++i) {
@@ -242,7 +261,10 @@ void OptionWinController::_connectActions()
 
 bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.get()) {
+    if (m_ui && watched == m_ui->_setDestinationButton) {
+        if (auto* input = dynamic_cast<QInputEvent*>(event))
+            m_destinationButtonModifiers = input->modifiers();
+    } else if (watched == m_window.get()) {
         if (event->type() == QEvent::Hide)
             defaults().setFrameForAutosaveName(m_window->geometry(), AppKeys::kOptionWindowAutosaveName);
         else if (event->type() == QEvent::Close)
@@ -815,4 +837,110 @@ bool OptionWinController::validateMenuItem(const QString& action) const
     if (action == u"saveApplet:"_s)
         return m_ui && m_ui->_distinationPopup->count() > 0;
     return true;
+}
+
+// ---- Destination chooser and favorites ----
+
+void OptionWinController::clickedDistinationSetting()
+{
+    if (!m_destinationButtonModifiers.testFlag(Qt::AltModifier)) {
+        ChooserSheetConroller::sharedInstance().showSheet(m_window.get(), [this] { _buildPrinterPupup(); });
+        return;
+    }
+    m_ui->_favoritePopup->show();
+    const std::optional<QString> path = _currentFavoritePath();
+    const QString comment =
+        path && !path->isEmpty() ? FavoriteFile::favoriteFileWithContentsOfFile(*path).comment() : QString();
+    SaveFavoriteWindowController::sharedInstance().showSheet(
+        m_window.get(), [this](SaveFavoriteWindowController& sheet) { _sheetDidEnd_ForSaveFavorite(sheet); },
+        m_ui->_favoritePopup->currentText(), comment);
+}
+
+std::optional<QString> OptionWinController::_currentFavoritePath() const
+{
+    if (!m_ui || m_ui->_favoritePopup->currentIndex() < 0)
+        return std::nullopt;
+    return m_ui->_favoritePopup->currentData().toString();
+}
+
+// A favorite's stored options, or for the default entry the panes' defaults as server tags,
+// converted through the canonical form as a job's options are, so that no clear password is
+// written. nullopt when the favorite yields none or the conversion throws (then shown).
+std::optional<PlistDict> OptionWinController::_favoriteContentToSave()
+{
+    const std::optional<QString> path = _currentFavoritePath();
+    if (!path)
+        return std::nullopt;
+    if (!path->isEmpty())
+        return FavoriteFile::favoriteFileWithContentsOfFile(*path).options();
+    PlistDict defaults = host().defaultSettings();
+    try {
+        PrintOptionConverter::convertToCanonicalPpdKeyword(defaults, true);
+    } catch (const Platform::Exception& exception) {
+        ExceptionAlert(exception);
+        return std::nullopt;
+    }
+    return PrintOptionConverter::sharedInstance().toInputMgrFormat(defaults);
+}
+
+void OptionWinController::_sheetDidEnd_ForSaveFavorite(SaveFavoriteWindowController& controller)
+{
+    const std::optional<PlistDict> content = _favoriteContentToSave();
+    if (!content)
+        return;
+    const QString name = controller.name();
+    const std::optional<QString> path =
+        AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(name, controller.comment(), content);
+    if (!path) {
+        SimpleAlert(BSLocalizedString(PreferenceKeys::kStrError),
+                    BSLocalizedString(PreferenceKeys::kMsgFailToSaveFavorite));
+        return;
+    }
+    _insertPreset(name, *path);
+}
+
+// A favorite saved again under its name keeps its one item; a new one is appended.
+void OptionWinController::_insertPreset(const QString& name, const QString& path)
+{
+    if (!m_ui || name.isEmpty() || path.isEmpty())
+        return;
+    QComboBox* popup = m_ui->_favoritePopup;
+    const QIcon icon(QFileIconProvider().icon(QFileInfo(path)).pixmap(16, 16));
+    int index = popup->findData(path);
+    if (index < 0) {
+        popup->addItem(icon, name, path);
+        index = popup->count() - 1;
+    } else {
+        popup->setItemText(index, name);
+        popup->setItemIcon(index, icon);
+    }
+    popup->setCurrentIndex(index);
+}
+
+void OptionWinController::selectFavoritePopup()
+{
+    const QString title = m_ui->_favoritePopup->currentText();
+    if (title == lastPickedFavoriteTitle())
+        return;
+    lastPickedFavoriteTitle() = title;
+    if (title.startsWith(BSLocalizedString(AppKeys::kStrChangeSetting)))
+        return;
+    _reflectCurrentFavoriteToUi();
+}
+
+void OptionWinController::_reflectCurrentFavoriteToUi()
+{
+    const std::optional<QString> path = _currentFavoritePath();
+    if (!path)
+        return;
+    if (path->isEmpty()) {
+        _restorePrintOptionValues(host().defaultSettings());
+        return;
+    }
+    const std::optional<PlistDict> tags = FavoriteFile::favoriteFileWithContentsOfFile(*path).options();
+    if (!tags)
+        return;
+    PlistDict options = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(*tags);
+    PrintOptionConverter::convertToInternalPpdKeyword(options);
+    _restorePrintOptionValues(options);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class JobNameWinController;
+class SaveFavoriteWindowController;
 class QAbstractButton;
 class QMenu;
 class QWidget;
@@ -66,12 +67,22 @@ public:
     void selectPrinterPopup();
     void saveOptSetting();
     void clickedVersionInfo();
+    // "Recipient Settings...": with Alt (Option) held, shows the favorites popup and opens the
+    // Save Favorite sheet; otherwise opens the destination chooser.
+    void clickedDistinationSetting();
+    void selectFavoritePopup();
     // Whether a menu item with the action is enabled.
     bool validateMenuItem(const QString& action) const;
 
     void _restorePrintOptionValues(const std::optional<Platform::PlistDict>& options);
     // Canonical form; nullopt while the use-server-setting box is on.
     std::optional<Platform::PlistDict> _gatherPrintOptionValues(bool forSending);
+
+    // The selected favorite's file; "" for the default entry, nullopt without a selection.
+    std::optional<QString> _currentFavoritePath() const;
+    void _sheetDidEnd_ForSaveFavorite(SaveFavoriteWindowController& controller);
+    void _insertPreset(const QString& name, const QString& path);
+    void _reflectCurrentFavoriteToUi();
 
     // The run (tests).
     const QStringList& filePathArray() const { return _filePathArray; }
@@ -119,6 +130,7 @@ private:
     int _totalFileType() const;
     quint64 _totalFileSize() const;
     static void _dropWindow();
+    std::optional<Platform::PlistDict> _favoriteContentToSave();
 
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<Ui::Option> m_ui;
@@ -135,4 +147,6 @@ private:
     int CancelStatus = 0;
     int MultFileRestoreFlag = 0;
     bool m_closingByCode = false;
+    // Of the last mouse or key event on "Recipient Settings...", which the click follows.
+    Qt::KeyboardModifiers m_destinationButtonModifiers;
 };

@@ -3,11 +3,13 @@
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/PanePlugInMgr.h"
+#include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "TestIsolationListener.h"
 
 namespace {
 
 [[maybe_unused]] const bool registered = TestIsolationListener::addReset([] {
+    SaveFavoriteWindowController::resetSharedInstance();
     OptionWinController::resetSharedInstance();
     OptionPaneHost::setShared(nullptr);
     PanePlugInMgr::releaseSharedInstance();

@@ -1,15 +1,21 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
+#include "Common/FavoriteFile.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
+#include "FernQuill/EncDec.h"
 #include "FernQuill/PrintOptionConverter.h"
+#include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "Platform/UserDefaults.h"
 #include "RunFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -324,6 +330,157 @@ TEST_F(OptionWinControllerTest, WindowFrameIsKeptUnderItsAutosaveName)
         Platform::UserDefaults::standardUserDefaults().frameForAutosaveName(AppKeys::kOptionWindowAutosaveName);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(1100, 760));
+}
+
+// The favorites popup and the Save Favorite sheet on a shown window.
+class OptionWinControllerFavoriteTest : public OptionWinControllerTest {
+protected:
+    void SetUp() override
+    {
+        OptionWinControllerTest::SetUp();
+        showForScript({document(u"a.pdf"_s)});
+    }
+    void TearDown() override
+    {
+        unloadEncDec();
+        OptionWinControllerTest::TearDown();
+    }
+
+    static QDialog* sheet() { return SaveFavoriteWindowController::sharedInstance().window(); }
+    static QComboBox* popup() { return child<QComboBox>(u"_favoritePopup"_s); }
+
+    static void clickRecipientSettings(Qt::KeyboardModifiers modifiers)
+    {
+        QTest::mouseClick(child<QPushButton>(u"_setDestinationButton"_s), Qt::LeftButton, modifiers);
+    }
+
+    // Alt-click, fill the sheet and press Save.
+    static void saveFavorite(const QString& name, const QString& comment)
+    {
+        clickRecipientSettings(Qt::AltModifier);
+        ASSERT_TRUE(sheet()->isVisible());
+        sheet()->findChild<QLineEdit*>(u"_favoriteName"_s)->setText(name);
+        sheet()->findChild<QLineEdit*>(u"_comment"_s)->setText(comment);
+        QTest::mouseClick(sheet()->findChild<QPushButton*>(u"_okButton"_s), Qt::LeftButton);
+    }
+
+    static void pick(const QString& title)
+    {
+        popup()->setCurrentIndex(popup()->findText(title));
+        window().selectFavoritePopup();
+    }
+};
+
+TEST_F(OptionWinControllerFavoriteTest, RecipientSettingsOpensTheChooserOrWithAltTheSaveSheet)
+{
+    EXPECT_FALSE(popup()->isVisible());
+    clickRecipientSettings({});
+    EXPECT_TRUE(ChooserSheetConroller::sharedInstance().window()->isVisible());
+    EXPECT_FALSE(popup()->isVisible());
+    ChooserSheetConroller::sharedInstance().sheetCancel();
+
+    clickRecipientSettings(Qt::AltModifier);
+    EXPECT_TRUE(popup()->isVisible());
+    ASSERT_TRUE(sheet()->isVisible());
+    EXPECT_EQ(sheet()->windowTitle(), u"Save Favorite"_s);
+    EXPECT_EQ(sheet()->findChild<QLineEdit*>(u"_favoriteName"_s)->text(), QString()) << "the default entry";
+    EXPECT_EQ(sheet()->findChild<QLineEdit*>(u"_comment"_s)->text(), QString());
+
+    // The default favorite's name is refused and the sheet stays open.
+    sheet()->findChild<QLineEdit*>(u"_favoriteName"_s)->setText(u"Default"_s);
+    QTest::mouseClick(sheet()->findChild<QPushButton*>(u"_okButton"_s), Qt::LeftButton);
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_FALSE(m_alerts[0].informativeText.isEmpty());
+    EXPECT_TRUE(sheet()->isVisible());
+    SaveFavoriteWindowController::sharedInstance().sheetCancel();
+    EXPECT_FALSE(sheet()->isVisible());
+    EXPECT_EQ(popup()->count(), 1) << "nothing saved";
+}
+
+TEST_F(OptionWinControllerFavoriteTest, DefaultsSavedAsFavoriteAndAppliedRoundTrip)
+{
+    ASSERT_EQ(loadEncDec(FERN_SAMPLE_BUNDLE "/Contents/Resources"), 0);
+    m_host->defaults = PlistDict{{u"ColorModel"_s, u"CMYK2"_s}, {u"SecPrintPassword"_s, u"1234"_s}};
+    saveFavorite(u"Mine"_s, u"for proofs"_s);
+    EXPECT_TRUE(m_alerts.empty());
+    EXPECT_FALSE(sheet()->isVisible());
+    ASSERT_EQ(popup()->currentText(), u"Mine"_s);
+    const QString path = popup()->currentData().toString();
+    EXPECT_TRUE(path.endsWith(u"/Mine.pfj"_s)) << path.toStdString();
+
+    const FavoriteFile stored = FavoriteFile::favoriteFileWithContentsOfFile(path);
+    EXPECT_EQ(stored.comment(), u"for proofs"_s);
+    ASSERT_TRUE(stored.options());
+    EXPECT_EQ(stored.options()->value(u"CL_COLMD"_s).toString(), u"2"_s) << "server tags";
+    const QString password = stored.options()->value(u"SC_PASSWD"_s).toString();
+    EXPECT_FALSE(password.isEmpty());
+    EXPECT_NE(password, u"1234"_s) << "no clear password in the file";
+
+    m_host->shown.clear();
+    const int restored = m_host->restoreCount;
+    pick(u"Mine"_s);
+    EXPECT_EQ(m_host->shown.value(u"ColorModel"_s), Platform::PlistValue(u"CMYK2"_s));
+    EXPECT_EQ(m_host->shown.value(u"SecPrintPassword"_s), Platform::PlistValue(u"1234"_s)) << "internal form";
+    EXPECT_EQ(m_host->restoreCount, restored + 1);
+    pick(u"Mine"_s);
+    EXPECT_EQ(m_host->restoreCount, restored + 1) << "the same pick twice applies once";
+
+    m_host->shown.clear();
+    m_host->defaults = PlistDict{{u"ColorModel"_s, u"CMYK1"_s}};
+    pick(u"Default"_s);
+    EXPECT_EQ(m_host->shown.value(u"ColorModel"_s), Platform::PlistValue(u"CMYK1"_s)) << "the pane host's defaults";
+    window().cancelButton();
+}
+
+TEST_F(OptionWinControllerFavoriteTest, SavingUnderAnExistingNameReplacesItsItem)
+{
+    m_host->defaults = PlistDict{{u"ColorModel"_s, u"CMYK2"_s}};
+    saveFavorite(u"Mine"_s, u"first"_s);
+    ASSERT_EQ(popup()->currentText(), u"Mine"_s);
+    const int count = popup()->count();
+
+    // Saved again from its own item: the sheet starts with its name and comment.
+    clickRecipientSettings(Qt::AltModifier);
+    EXPECT_EQ(sheet()->findChild<QLineEdit*>(u"_favoriteName"_s)->text(), u"Mine"_s);
+    EXPECT_EQ(sheet()->findChild<QLineEdit*>(u"_comment"_s)->text(), u"first"_s);
+    sheet()->findChild<QLineEdit*>(u"_comment"_s)->setText(u"second"_s);
+    QTest::mouseClick(sheet()->findChild<QPushButton*>(u"_okButton"_s), Qt::LeftButton);
+
+    EXPECT_EQ(popup()->count(), count);
+    EXPECT_EQ(popup()->currentText(), u"Mine"_s);
+    const FavoriteFile stored = FavoriteFile::favoriteFileWithContentsOfFile(popup()->currentData().toString());
+    EXPECT_EQ(stored.comment(), u"second"_s);
+    ASSERT_TRUE(stored.options());
+    EXPECT_EQ(stored.options()->value(u"CL_COLMD"_s).toString(), u"2"_s) << "the favorite's own options";
+    window().cancelButton();
+}
+
+TEST_F(OptionWinControllerFavoriteTest, FailuresAlertAndAddNoItem)
+{
+    struct Case {
+        const char* name;
+        PlistDict defaults;
+        QString informativeText;
+    };
+    const Case cases[] = {
+        // No options to write: the favorite folder refuses it.
+        {"nothing to save", {}, u"The favorite could not be saved."_s},
+        // No encoder library is loaded, so the password cannot be encoded.
+        {"password", PlistDict{{u"SecPrintPassword"_s, u"1234"_s}}, u"Exception: "_s},
+    };
+    for (const Case& c : cases) {
+        m_alerts.clear();
+        m_host->defaults = c.defaults;
+        popup()->setCurrentIndex(0);
+        saveFavorite(u"Broken"_s, QString());
+        ASSERT_EQ(m_alerts.size(), 1u) << c.name;
+        EXPECT_EQ(m_alerts[0].messageText, u"Error"_s) << c.name;
+        EXPECT_TRUE(m_alerts[0].informativeText.startsWith(c.informativeText))
+            << c.name << " " << m_alerts[0].informativeText.toStdString();
+        EXPECT_EQ(popup()->count(), 1) << c.name;
+        EXPECT_EQ(popup()->findText(u"Broken"_s), -1) << c.name;
+    }
+    window().cancelButton();
 }
 
 } // namespace

@@ -54,7 +54,7 @@ public:
             return std::nullopt;
         return shown;
     }
-    Platform::PlistDict defaultSettings() override { return {}; }
+    Platform::PlistDict defaultSettings() override { return defaults; }
     void updateEnabledStates(int, bool, bool, bool) override {}
     void updateProfilesOfAllBundles(const QString&) override {}
     void setStringValueForKey(const QString& value, const QString& key) override { shown.insert(key, value); }
@@ -65,6 +65,7 @@ public:
     }
 
     Platform::PlistDict shown;
+    Platform::PlistDict defaults;
     std::vector<std::unique_ptr<QWidget>> views;
     int viewsLeft = 3;
     int willShowCount = 0;
