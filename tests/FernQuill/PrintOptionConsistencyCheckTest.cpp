@@ -1,6 +1,7 @@
 #include "FernQuill/PrintOptionConsistencyCheck.h"
 
 #include "Common/AppUtil.h"
+#include "OptionStrings.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "PrintTo.h"
@@ -15,14 +16,6 @@ using Platform::PlistValue;
 using Check = PrintOptionConsistencyCheck;
 
 namespace {
-
-PlistDict strings(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs)
-{
-    PlistDict dict;
-    for (const auto& [key, value] : pairs)
-        dict.insert(QString::fromUtf16(key), PlistValue(QString::fromUtf16(value)));
-    return dict;
-}
 
 struct RuleCase {
     const char* name;

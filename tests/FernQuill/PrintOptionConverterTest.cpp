@@ -4,6 +4,7 @@
 #include "FernQuill/EncDec.h"
 #include "FernQuill/PpdFile.h"
 #include "GermanLocale.h"
+#include "OptionStrings.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
@@ -30,14 +31,6 @@ using Platform::PlistValue;
 namespace {
 
 using Converter = PrintOptionConverter;
-
-PlistDict strings(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs)
-{
-    PlistDict dict;
-    for (const auto& [key, value] : pairs)
-        dict.insert(QString::fromUtf16(key), PlistValue(QString::fromUtf16(value)));
-    return dict;
-}
 
 QString at(const PlistDict& dict, const char16_t* key)
 {
