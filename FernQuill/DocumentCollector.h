@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Platform/PlistValue.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 // The documents that reach the printing application and the runs they start. Documents that
 // arrive while a run is under way (from its start until its documents are handed to the queue or
@@ -30,6 +34,10 @@ public:
     void dropFilesAccepted();
     bool isAutoQuit() const { return m_isAutoQuit; }
 
+    // The "drop files" arguments for the next run, replacing any held; the run takes them.
+    void setScriptArguments(const Platform::PlistDict& arguments) { m_scriptArguments = arguments; }
+    std::optional<Platform::PlistDict> takeScriptArguments() { return std::exchange(m_scriptArguments, std::nullopt); }
+
     void runStarted() { m_runActive = true; }
     // Empties the run's list; the waiting documents move into it. True when a run should be
     // requested for them.
@@ -43,6 +51,7 @@ public:
 private:
     QStringList m_filePathList;
     QStringList m_waiting;
+    std::optional<Platform::PlistDict> m_scriptArguments;
     bool m_isAutoQuit = false;
     bool m_launchFinished = false;
     bool m_isResignedActiveAfterFinishLaunching = false;

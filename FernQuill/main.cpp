@@ -35,10 +35,14 @@ int main(int argc, char** argv)
     }
 
     FernQuillAppDelegate delegate;
-    const Platform::TerminationSignal terminationSignals([&delegate] { delegate.terminate(); });
+    const Platform::TerminationSignal terminationSignals([&delegate] { delegate.terminateOnSignal(); });
     delegate.applicationWillFinishLaunching();
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
         delegate.applicationOpenFile(path);
+        // A signal under a launch-time alert has ended the process already.
+        if (delegate.isTerminating())
+            return 0;
+    }
     delegate.applicationDidFinishLaunching();
     endpoint.setHandler([&delegate](const Platform::ScriptCommand& command) { delegate.handleScriptCommand(command); });
     Platform::Log::line(AppKeys::kLogListening);

@@ -1,12 +1,15 @@
 #include "Platform/Alert.h"
 
+#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,37 @@ Alert::Responder& currentResponder()
 {
     static Alert::Responder responder;
     return responder;
+}
+
+bool& alertsEnded()
+{
+    static bool ended = false;
+    return ended;
+}
+
+// The alerts on screen, so that the end of the process can close them.
+std::vector<QPointer<QMessageBox>>& openBoxes()
+{
+    static std::vector<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+void forgetBox(const QMessageBox* box)
+{
+    std::vector<QPointer<QMessageBox>>& boxes = openBoxes();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [box](const QPointer<QMessageBox>& open) { return !open || open == box; }),
+                boxes.end());
+}
+
+void logAlert(const AlertRequest& request)
+{
+    Log::line(u"###### alert: "_s + request.messageText + u" | "_s + request.informativeText);
+}
+
+int lastButtonReturn(const AlertRequest& request)
+{
+    return NSAlertFirstButtonReturn + std::max(int(request.buttons.size()) - 1, 0);
 }
 
 QMessageBox::Icon iconFor(AlertRequest::Style style)
@@ -78,6 +112,27 @@ void Alert::clearResponder()
     currentResponder() = nullptr;
 }
 
+void Alert::endAllAlerts()
+{
+    alertsEnded() = true;
+    // Closed without a button, which answers as the last one.
+    const std::vector<QPointer<QMessageBox>> boxes = openBoxes();
+    for (const QPointer<QMessageBox>& box : boxes) {
+        if (box)
+            box->done(QMessageBox::Cancel);
+    }
+}
+
+bool Alert::areAlertsEnded()
+{
+    return alertsEnded();
+}
+
+void Alert::resetEnded()
+{
+    alertsEnded() = false;
+}
+
 AlertRequest Alert::shownRequest(bool asSheet) const
 {
     AlertRequest request = m_request;
@@ -90,18 +145,29 @@ AlertRequest Alert::shownRequest(bool asSheet) const
 int Alert::runModal()
 {
     const AlertRequest request = shownRequest(false);
+    logAlert(request);
+    if (alertsEnded())
+        return lastButtonReturn(request);
     Modal::Session session;
     if (const Responder& responder = currentResponder())
         return responder(request);
     QMessageBox box;
     fillMessageBox(box, request);
+    openBoxes().push_back(&box);
     box.exec();
+    forgetBox(&box);
     return returnCodeOf(box);
 }
 
 void Alert::beginSheetModalForWindow(QWidget* parent, std::function<void(int)> completion)
 {
     const AlertRequest request = shownRequest(true);
+    logAlert(request);
+    if (alertsEnded()) {
+        if (completion)
+            completion(lastButtonReturn(request));
+        return;
+    }
     if (const Responder& responder = currentResponder()) {
         const int answer = responder(request);
         if (completion)
@@ -114,7 +180,9 @@ void Alert::beginSheetModalForWindow(QWidget* parent, std::function<void(int)> c
     box->setWindowModality(Qt::WindowModal);
     fillMessageBox(*box, request);
     QMessageBox* shown = box.release();
+    openBoxes().push_back(shown);
     QObject::connect(shown, &QDialog::finished, shown, [shown, completion = std::move(completion)] {
+        forgetBox(shown);
         if (completion)
             completion(returnCodeOf(*shown));
     });

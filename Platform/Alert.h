@@ -31,12 +31,20 @@ struct AlertRequest {
 // A modal alert. runModal returns NSAlertFirstButtonReturn + the index of the button pressed
 // ("OK" alone when no button was added). With a responder set (tests), the responder answers
 // instead of a window: runModal asks it inside a modal session, a sheet calls the completion with
-// its answer before beginSheetModalForWindow returns.
+// its answer before beginSheetModalForWindow returns. Every alert's title and text go to the log
+// before it is shown, so that a user without a screen learns what it said.
+//
+// Once the process is ending (endAllAlerts), open alerts are closed as if by their last button
+// and later ones are logged and answered at once the same way, so that no alert holds it up.
 class Alert {
 public:
     using Responder = std::function<int(const AlertRequest&)>;
     static void setResponder(Responder responder);
     static void clearResponder();
+    static void endAllAlerts();
+    static bool areAlertsEnded();
+    // Alerts are shown again (tests).
+    static void resetEnded();
 
     void setMessageText(const QString& text) { m_request.messageText = text; }
     void setInformativeText(const QString& text) { m_request.informativeText = text; }

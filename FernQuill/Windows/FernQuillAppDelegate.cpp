@@ -8,9 +8,12 @@
 #include "Common/Windows/AboutPanelController.h"
 #include "Common/Windows/MenuUtil.h"
 #include "FernQuill/AppKeys.h"
+#include "FernQuill/JobQueue.h"
+#include "FernQuill/OptionRun.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/ProgressWinController.h"
+#include "Platform/Alert.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
@@ -20,6 +23,7 @@
 #include "Platform/Ui.h"
 #include "Platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -104,6 +108,8 @@ FernQuillAppDelegate::FernQuillAppDelegate(Terminator terminator, const Limits& 
     : m_terminator(terminator ? std::move(terminator) : Terminator([] { QCoreApplication::exit(0); })), m_limits(limits)
 {
     registered() = this;
+    // The queue's window, shown as jobs are sent.
+    ProgressWinController::sharedInstance();
     _buildMainMenu();
 }
 
@@ -125,7 +131,7 @@ FernQuillAppDelegate* FernQuillAppDelegate::sharedDelegate()
 void FernQuillAppDelegate::quitAppIfNeed()
 {
     // Jobs still queued or sent end the run later; their end asks again.
-    const ProgressWinController& queue = ProgressWinController::sharedInstance();
+    const JobQueue& queue = JobQueue::sharedInstance();
     if (queue.isSending() || queue.jobCount() > 0)
         return;
     if (FernQuillAppDelegate* delegate = registered(); delegate && delegate->m_collector.shouldQuit())
@@ -310,7 +316,11 @@ void FernQuillAppDelegate::_shouldStartNewOperation()
         return;
     _stopIdleTimer();
     m_collector.runStarted();
-    OptionWinController::sharedInstance().startToShowWindow(m_collector.filePathList());
+    OptionRun::Callbacks callbacks;
+    callbacks.documentsHandedOver = [](OptionRun&) { removeAllPathObjects(); };
+    callbacks.ended = [](OptionRun&) { quitAppIfNeed(); };
+    OptionWinController::sharedInstance().startToShowWindow(
+        OptionRun::create(m_collector.filePathList(), m_collector.takeScriptArguments(), std::move(callbacks)));
 }
 
 void FernQuillAppDelegate::_bringToFront()
@@ -328,7 +338,7 @@ void FernQuillAppDelegate::_bringToFront()
 
 bool FernQuillAppDelegate::_isBusy() const
 {
-    return OptionWinController::sharedInstance().isShown() || ProgressWinController::sharedInstance().isSending();
+    return OptionWinController::sharedInstance().isShown() || JobQueue::sharedInstance().isSending();
 }
 
 void FernQuillAppDelegate::handleScriptCommand(const Platform::ScriptCommand& command)
@@ -366,7 +376,7 @@ void FernQuillAppDelegate::doScriptCommand(const Platform::PlistDict& arguments)
     if (list->toArray().empty())
         return;
     m_collector.dropFilesAccepted();
-    OptionWinController::sharedInstance().loadAppleScriptArguments(arguments);
+    m_collector.setScriptArguments(arguments);
     _promptToProcess();
 }
 
@@ -438,24 +448,52 @@ void FernQuillAppDelegate::terminate()
 {
     if (m_terminating || !applicationShouldTerminate())
         return;
+    _endProcess();
+}
+
+void FernQuillAppDelegate::terminateOnSignal()
+{
+    Platform::Log::line(u"##### quitting on a termination signal"_s);
+    // Nobody is asked: open alerts close, a job being sent ends as after "Abort", and the queued
+    // jobs go.
+    Platform::Alert::endAllAlerts();
+    _closeModalWindows();
+    JobQueue::sharedInstance().abortForQuit();
+    if (!m_terminating)
+        _endProcess();
+}
+
+void FernQuillAppDelegate::_closeModalWindows()
+{
+    // Each close ends a modal loop once this call has returned to it; a window that refuses to
+    // close is left, and the quit limit still ends the process.
+    for (int left = kMaxModalWindowsClosed; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close())
+            return;
+    }
+}
+
+void FernQuillAppDelegate::_endProcess()
+{
     m_terminating = true;
-    ProgressWinController::sharedInstance().freeAllJobs();
+    JobQueue::sharedInstance().freeAllJobs();
     _waitForTaskThenExit(QDateTime::currentMSecsSinceEpoch() + m_limits.quitWaitMs);
 }
 
 bool FernQuillAppDelegate::applicationShouldTerminate()
 {
-    ProgressWinController& queue = ProgressWinController::sharedInstance();
+    JobQueue& queue = JobQueue::sharedInstance();
     if (!queue.isSending())
         return true;
     return queue.showAlertAndCancelIfNeed(AppKeys::kMsgAbortJobAndQuit) == Platform::NSAlertFirstButtonReturn;
 }
 
+// Polled with a timer of its own, which a modal session does not hold.
 void FernQuillAppDelegate::_waitForTaskThenExit(qint64 deadlineMs)
 {
-    if (ProgressWinController::sharedInstance().isSending() && QDateTime::currentMSecsSinceEpoch() < deadlineMs) {
-        Platform::RunLoop::performAfterDelay([this, deadlineMs] { _waitForTaskThenExit(deadlineMs); },
-                                             m_limits.quitPollMs / 1000.0, this);
+    if (JobQueue::sharedInstance().isSending() && QDateTime::currentMSecsSinceEpoch() < deadlineMs) {
+        QTimer::singleShot(m_limits.quitPollMs, this, [this, deadlineMs] { _waitForTaskThenExit(deadlineMs); });
         return;
     }
     applicationWillTerminate();

@@ -34,6 +34,8 @@ class FernQuillAppDelegate : public QObject {
 public:
     // Seconds between two pane views loaded in idle time.
     static constexpr double kIdleTimerInterval = 0.01;
+    // At most these many modal windows are closed when a signal ends the process.
+    static constexpr int kMaxModalWindowsClosed = 16;
 
     using Limits = FernQuillAppDelegateLimits;
     // What ends the process once quitting is decided; tests record it instead.
@@ -55,8 +57,10 @@ public:
     // Accepts one document; false (after an alert) for a missing path or a folder.
     bool applicationOpenFile(const QString& path);
     void applicationWillResignActive();
-    // The one quit path of the menu, the main window and the termination signals.
+    // The one quit path of the menu and the main window: asks while a job is sent.
     void terminate();
+    // SIGTERM and SIGINT: quits whatever is open, without asking.
+    void terminateOnSignal();
     bool applicationShouldTerminate();
     void applicationWillTerminate();
 
@@ -90,6 +94,8 @@ private:
     void _stopIdleTimer();
     void _bringToFront();
     bool _isBusy() const;
+    void _closeModalWindows();
+    void _endProcess();
     void _waitForTaskThenExit(qint64 deadlineMs);
 
     Terminator m_terminator;

@@ -14,10 +14,7 @@
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/PrintOptionConverter.h"
-#include "FernQuill/PrinterListFile.h"
-#include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
-#include "FernQuill/Windows/ProgressWinController.h"
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
@@ -275,104 +272,93 @@ bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
 
 // ---- The run ----
 
-void OptionWinController::startToShowWindow(const QStringList& filePathList)
+void OptionWinController::startToShowWindow(std::shared_ptr<OptionRun> run)
 {
-    Platform::RunLoop::performAfterDelay([this, filePathList] { _startToShowWindow(filePathList); }, kStartDelay, this);
+    Platform::RunLoop::performAfterDelay([this, run] { _startToShowWindow(run); }, kStartDelay, this);
 }
 
-void OptionWinController::loadAppleScriptArguments(const PlistDict& arguments)
+void OptionWinController::_startToShowWindow(const std::shared_ptr<OptionRun>& run)
 {
-    _appleScriptArguments.load(arguments);
-}
-
-void OptionWinController::_startToShowWindow(QStringList filePathList)
-{
-    Platform::Log::line(cocoaFormat(AppKeys::kLogRunStarted, int(filePathList.size())));
+    Platform::Log::line(cocoaFormat(AppKeys::kLogRunStarted, int(run->documents().size())));
     if (!isWindowLoaded()) {
         SimpleProgressWinController& pleaseWait = SimpleProgressWinController::sharedInstance();
         pleaseWait.setMaxValue(kSimpleProgressMax);
         pleaseWait.window()->show();
     }
     window();
-    // Each run starts from an empty printer list.
-    _printerListArray.clear();
-    _readPrinterListFile(filePathList);
+    m_run = run;
+    run->takePrinterListFile();
+    // Every run starts from its own destination source: a run without one shows no destination.
+    _buildPrinterPupup();
     m_ui->_printButton->setEnabled(false);
-    _filePathArray = filePathList;
-    _indexOfCurrentFile = 0;
     m_ui->_isSameSettingForNext->setChecked(false);
     _syncCheckoBoxesFromPref(false);
-    const bool direct = _appleScriptArguments.isHeld() && _boolValueForKey(AppKeys::kIsPrintWithoutDlg);
-    if (direct) {
+    if (run->isDirectPrint()) {
         _restoreDestinationInfoToUi();
         _restorePrintOptionValues(std::nullopt);
         _closeSimpleProgress();
     }
-    CancelStatus = 0;
-    if (direct && _filePathArray.size() > 1 && !_boolValueForKey(AppKeys::kIsPassPrintOrderDlg)) {
+    if (run->needsPrintOrder()) {
         PrintOrderWinController::sharedInstance().modalWindow(
-            m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
-        // OK with every document deleted has ended the run already.
-        if (CancelStatus == 0 && _filePathArray.isEmpty())
-            return;
+            m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result, true); }, run->documentsToPrint());
     }
-    if (CancelStatus == 0) {
-        _forEachFilePath();
+    if (run->isHandedOver()) {
+        _closeSimpleProgress();
         return;
     }
-    _endRun();
+    _forEachFilePath();
 }
 
-void OptionWinController::_readPrinterListFile(QStringList& filePathList)
+// At the run's start Cancel ends the run without jobs; from the window's button it changes
+// nothing. OK replaces the documents still to print; with none left the run ends with what it
+// queued.
+void OptionWinController::_sheetDidEnd_ForPrintOrder(int result, bool atRunStart)
 {
-    if (filePathList.isEmpty() || !PrinterListFile::isPrinterListPath(filePathList.first()))
+    if (!m_run || m_run->isHandedOver())
         return;
-    if (const std::optional<QStringList> lines = PrinterListFile::readLines(filePathList.first()))
-        _printerListArray = *lines;
-    filePathList.removeFirst();
-    _buildPrinterPupup();
-}
-
-void OptionWinController::_sheetDidEnd_ForPrintOrder(int result)
-{
     if (result == 0) {
-        CancelStatus = 1;
+        if (atRunStart)
+            m_run->abandon();
         return;
     }
-    _filePathArray = PrintOrderWinController::sharedInstance().editedFilePathArray().value_or(QStringList());
-    if (_filePathArray.isEmpty()) {
-        _closeWindow();
+    m_run->printOrderDidEnd(result,
+                            PrintOrderWinController::sharedInstance().editedFilePathArray().value_or(QStringList()));
+    if (m_run->isHandedOver()) {
+        m_window->hide();
+        _closeSimpleProgress();
         return;
     }
-    m_ui->_fileName->setText(QFileInfo(_filePathArray.first()).fileName());
+    _updateFilesInfoCaptions(m_run->currentDocument());
     _enablePrintWhenReady();
 }
 
 void OptionWinController::clickedPrintOrder()
 {
+    if (!m_run || m_run->isHandedOver())
+        return;
     PrintOrderWinController::sharedInstance().modalWindow(
-        m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result); }, _filePathArray);
-    if (!_filePathArray.isEmpty())
-        _updateFilesInfoCaptions(_filePathArray.first());
+        m_window.get(), [this](int result) { _sheetDidEnd_ForPrintOrder(result, false); }, m_run->documentsToPrint());
 }
 
 void OptionWinController::_forEachFilePath()
 {
-    if (_filePathArray.isEmpty()) {
-        _showOptionDlg(QString(), false);
-        return;
-    }
-    while (_indexOfCurrentFile < _filePathArray.size()) {
-        if (!_isOn(m_ui->_isSameSettingForNext) && !_boolValueForKey(AppKeys::kIsPrintWithoutDlg)) {
-            _showOptionDlg(_filePathArray.at(_indexOfCurrentFile), _filePathArray.size() > 1);
+    for (;;) {
+        switch (m_run->nextStep(_isOn(m_ui->_isSameSettingForNext))) {
+        case OptionRun::Step::ShowWindowWithoutDocument:
+            _showOptionDlg(QString(), false);
+            return;
+        case OptionRun::Step::ShowWindow:
+            _showOptionDlg(m_run->currentDocument(), m_run->isMulti());
+            return;
+        case OptionRun::Step::QueueWithoutWindow:
+            if (!_queueWithoutWindow())
+                return;
+            break;
+        case OptionRun::Step::Finish:
+            m_run->finish();
             return;
         }
-        if (!_queueWithoutWindow())
-            return;
     }
-    ProgressWinController::sharedInstance().startJobs([this](ProgressWinController&) { _completeToSendJobs(); });
-    _clearForNext();
-    FernQuillAppDelegate::removeAllPathObjects();
 }
 
 bool OptionWinController::_queueWithoutWindow()
@@ -382,16 +368,14 @@ bool OptionWinController::_queueWithoutWindow()
         _closeWindow();
         return false;
     }
-    const QString path = _filePathArray.at(_indexOfCurrentFile);
-    _fileType = AppFileType::sharedInstance().fileTypeFromPath(path);
+    _fileType = AppFileType::sharedInstance().fileTypeFromPath(m_run->currentDocument());
     try {
-        _addJobInfo(path, _gatherPrintOptionValues(true));
+        _addJobInfo(_gatherPrintOptionValues(true));
     } catch (const Platform::Exception& exception) {
         ExceptionAlert(exception);
         _closeWindow();
         return false;
     }
-    ++_indexOfCurrentFile;
     return true;
 }
 
@@ -422,10 +406,11 @@ void OptionWinController::_showOptionDlg(const QString& path, bool isMulti)
 void OptionWinController::_selectProfileForRun()
 {
     _prevSelectedProfileName.clear();
-    const QString title = _appleScriptArguments.isHeld()
-                              ? _appleScriptArguments.profileName(AppPreference::sharedInstance().isJapanesePreferred())
-                                    .value_or(QString())
-                              : defaults().stringForKey(AppKeys::kDefaultProfile);
+    const ScriptArguments& arguments = m_run->scriptArguments();
+    const QString title =
+        arguments.isHeld()
+            ? arguments.profileName(AppPreference::sharedInstance().isJapanesePreferred()).value_or(QString())
+            : defaults().stringForKey(AppKeys::kDefaultProfile);
     const int index = title.isEmpty() ? -1 : m_ui->_profilePopup->findText(title);
     m_ui->_profilePopup->setCurrentIndex(index >= 0 ? index : 0);
 }
@@ -435,14 +420,14 @@ void OptionWinController::_restorePrintOptionValues(const std::optional<PlistDic
     JobNameWinController& jobName = JobNameWinController::sharedInstance();
     std::optional<PlistDict> source = options;
     if (!source) {
-        source = _appleScriptArguments.printOptionTags();
+        source = m_run ? m_run->scriptArguments().printOptionTags() : std::nullopt;
         if (source)
             source = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(*source);
         else if (const Platform::PlistValue stored = defaults().objectForKey(AppKeys::kPrintOption); stored.isDict())
             source = stored.toDict();
         if (source)
             PrintOptionConverter::convertToInternalPpdKeyword(*source);
-        if (MultFileRestoreFlag == 1)
+        if (m_run && m_run->multFileRestoreFlag() == 1)
             source.reset();
     }
     host().restorePrintOptionValues(source);
@@ -477,6 +462,8 @@ std::optional<PlistDict> OptionWinController::_gatherPrintOptionValues(bool forS
 
 void OptionWinController::printButton()
 {
+    if (!m_run || m_run->isHandedOver())
+        return;
     if (!_hasConvertTable()) {
         SimpleAlert(BSLocalizedString(AppKeys::kStrError), BSLocalizedString(AppKeys::kMsgConvertTableMissing));
         return;
@@ -488,20 +475,18 @@ void OptionWinController::printButton()
         ExceptionAlert(exception);
         return;
     }
-    MultFileRestoreFlag = 1;
+    m_run->printPressed();
     if (!host().isPrintOptionConsistencyCheck(options))
         return;
     m_window->hide();
-    _addJobInfo(_filePathArray.value(_indexOfCurrentFile), options);
-    ++_indexOfCurrentFile;
+    _addJobInfo(options);
     _forEachFilePath();
 }
 
-void OptionWinController::_addJobInfo(const QString& path, const std::optional<PlistDict>& printOption)
+void OptionWinController::_addJobInfo(const std::optional<PlistDict>& printOption)
 {
-    ProgressWinController::sharedInstance().addJobInfo(path, _selectedDestination().value_or(DestinationInfo()),
-                                                       printOption, _isOn(m_ui->_isUseServerSetting),
-                                                       _isOn(m_ui->_isSaveToFile));
+    m_run->queueCurrent(_selectedDestination().value_or(DestinationInfo()), printOption,
+                        _isOn(m_ui->_isUseServerSetting), _isOn(m_ui->_isSaveToFile));
 }
 
 void OptionWinController::cancelButton()
@@ -532,38 +517,16 @@ void OptionWinController::_closeWindow()
 
 void OptionWinController::_windowWillClose()
 {
-    ProgressWinController::sharedInstance().freeAllJobs();
-    _endRun();
-}
-
-// The run ends without jobs: the delegate's list is emptied, the script's arguments and the
-// restore flag are dropped, and the application may quit.
-void OptionWinController::_endRun()
-{
-    _clearForNext();
     _closeSimpleProgress();
-    FernQuillAppDelegate::removeAllPathObjects();
-    FernQuillAppDelegate::quitAppIfNeed();
-}
-
-void OptionWinController::_clearForNext()
-{
-    _appleScriptArguments.clear();
-    MultFileRestoreFlag = 0;
-}
-
-void OptionWinController::_completeToSendJobs()
-{
-    FernQuillAppDelegate::quitAppIfNeed();
+    if (m_run)
+        m_run->abandon();
 }
 
 // ---- Destination ----
 
 std::optional<DestinationInfo> OptionWinController::_loadDestination() const
 {
-    if (_appleScriptArguments.isHeld())
-        return _appleScriptArguments.destination();
-    return PrinterListFile::destinationFromLines(_printerListArray);
+    return m_run ? m_run->loadDestination() : std::nullopt;
 }
 
 std::optional<DestinationInfo> OptionWinController::_selectedDestination() const
@@ -604,7 +567,8 @@ void OptionWinController::_showLogicalPrinterInfo(const DestinationInfo& info)
 
 void OptionWinController::_restoreDestinationInfoToUi()
 {
-    if (const std::optional<DestinationInfo> destination = _appleScriptArguments.destination()) {
+    if (const std::optional<DestinationInfo> destination =
+            m_run ? m_run->scriptArguments().destination() : std::nullopt) {
         const int index = m_ui->_distinationPopup->findText(destination->popupName());
         m_ui->_distinationPopup->setCurrentIndex(index >= 0 ? index : 0);
         _showLogicalPrinterInfo(*destination);
@@ -640,7 +604,7 @@ bool OptionWinController::_hasConvertTable() const
 
 bool OptionWinController::_boolValueForKey(const QString& key) const
 {
-    return _appleScriptArguments.boolValueForKey(key, defaults());
+    return m_run ? m_run->boolValueForKey(key) : ScriptArguments().boolValueForKey(key, defaults());
 }
 
 bool OptionWinController::_isOn(const QAbstractButton* box)
@@ -657,11 +621,16 @@ void OptionWinController::_syncCheckoBoxesFromPref(bool includingSameSetting)
     ckickedIsSaveToFile();
 }
 
+QStringList OptionWinController::_documentsToPrint() const
+{
+    return m_run ? m_run->documentsToPrint() : QStringList();
+}
+
 int OptionWinController::_totalFileType() const
 {
     const AppFileType& types = AppFileType::sharedInstance();
     int common = -1;
-    for (const QString& path : _filePathArray) {
+    for (const QString& path : _documentsToPrint()) {
         const int type = types.fileTypeFromPath(path);
         if (common >= 0 && type != common)
             return 0;
@@ -678,7 +647,7 @@ bool OptionWinController::_isUnifiedFileType() const
 quint64 OptionWinController::_totalFileSize() const
 {
     quint64 total = 0;
-    for (const QString& path : _filePathArray) {
+    for (const QString& path : _documentsToPrint()) {
         const QFileInfo info(path);
         if (info.isReadable())
             total += quint64(info.size());
@@ -693,7 +662,8 @@ void OptionWinController::_updateFilesInfoCaptions(const std::optional<QString>&
     quint64 size = 0;
     QString typeText;
     const QFileIconProvider icons;
-    if (_filePathArray.size() > 1 && _isOn(m_ui->_isSameSettingForNext)) {
+    const bool multi = m_run && m_run->isMulti();
+    if (multi && _isOn(m_ui->_isSameSettingForNext)) {
         m_ui->_fileName->setText(u"-"_s);
         m_ui->_fileName->setToolTip(QString());
         size = _totalFileSize();
@@ -715,8 +685,8 @@ void OptionWinController::_updateFilesInfoCaptions(const std::optional<QString>&
     }
     m_ui->_fileInfo->setText(cocoaFormat(BSLocalizedString(AppKeys::kFmtSizeAndType), SizeToString(size), typeText));
     m_ui->_fileInfo->setToolTip(cocoaFormat(AppKeys::kFmtByteTooltip, size));
-    m_ui->_isSameSettingForNext->setEnabled(_filePathArray.size() > 1);
-    m_ui->_isSameSettingForNext->setVisible(_filePathArray.size() >= 2);
+    m_ui->_isSameSettingForNext->setEnabled(multi);
+    m_ui->_isSameSettingForNext->setVisible(multi);
 }
 
 void OptionWinController::_updateEnabledStates()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
-#include "FernQuill/ScriptArguments.h"
+#include "FernQuill/OptionRun.h"
 #include "Platform/PlistValue.h"
 
 #include <QObject>
@@ -20,12 +20,13 @@ namespace Ui {
 class Option;
 }
 
-// The print-option window (main thread only). A run takes the documents collected by the
-// application delegate: a launcher's printer-list file in first place names the destination;
-// a script's "drop files" arguments stand in for the user defaults; a direct print of several
-// documents shows the print-order window first. The documents are then handled one by one: the
-// window shows the panes for a document, or, with the same settings for the rest or a direct
-// print, the document is queued at once. After the last one the queue starts.
+// The print-option window (main thread only). It shows one run (OptionRun) at a time: a
+// launcher's printer-list file in first place names the destination; a script's "drop files"
+// arguments stand in for the user defaults; a direct print of several documents shows the
+// print-order window first. The documents are then handled one by one: the window shows the panes
+// for a document, or, with the same settings for the rest or a direct print, the document is
+// queued at once. The run decides what comes next and reports its end to its owner; closing or
+// cancelling the window abandons the run shown.
 class OptionWinController : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +49,8 @@ public:
     // The window is loaded and visible.
     bool isShown() const;
 
-    // Starts a run on the documents 0.1 s later.
-    void startToShowWindow(const QStringList& filePathList);
-    // Keeps a copy of the "drop files" arguments for the next run.
-    void loadAppleScriptArguments(const Platform::PlistDict& arguments);
+    // Starts showing the run 0.1 s later.
+    void startToShowWindow(std::shared_ptr<OptionRun> run);
     void _buildPrinterPupup();
 
     // Actions.
@@ -84,11 +83,12 @@ public:
     void _insertPreset(const QString& name, const QString& path);
     void _reflectCurrentFavoriteToUi();
 
-    // The run (tests).
-    const QStringList& filePathArray() const { return _filePathArray; }
-    qsizetype indexOfCurrentFile() const { return _indexOfCurrentFile; }
-    bool holdsScriptArguments() const { return _appleScriptArguments.isHeld(); }
-    int multFileRestoreFlag() const { return MultFileRestoreFlag; }
+    // The run shown last (tests).
+    const OptionRun* run() const { return m_run.get(); }
+    QStringList filePathArray() const { return m_run ? m_run->documents() : QStringList(); }
+    qsizetype indexOfCurrentFile() const { return m_run ? m_run->queuedCount() : 0; }
+    bool holdsScriptArguments() const { return m_run && m_run->scriptArguments().isHeld(); }
+    int multFileRestoreFlag() const { return m_run ? m_run->multFileRestoreFlag() : 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,20 +99,16 @@ private:
     void _setupCaptions();
     void _setupTabs();
     void _connectActions();
-    void _startToShowWindow(QStringList filePathList);
-    void _readPrinterListFile(QStringList& filePathList);
-    void _sheetDidEnd_ForPrintOrder(int result);
+    void _startToShowWindow(const std::shared_ptr<OptionRun>& run);
+    void _sheetDidEnd_ForPrintOrder(int result, bool atRunStart);
     void _forEachFilePath();
     bool _queueWithoutWindow();
     void _showOptionDlg(const QString& path, bool isMulti);
     void _selectProfileForRun();
-    void _addJobInfo(const QString& path, const std::optional<Platform::PlistDict>& printOption);
-    void _completeToSendJobs();
+    void _addJobInfo(const std::optional<Platform::PlistDict>& printOption);
     void _windowWillClose();
     void _closeWindow();
     void _closeSimpleProgress();
-    void _endRun();
-    void _clearForNext();
     void _restoreDestinationInfoToUi();
     void _showLogicalPrinterInfo(const DestinationInfo& info);
     std::optional<DestinationInfo> _loadDestination() const;
@@ -127,6 +123,7 @@ private:
     bool _boolValueForKey(const QString& key) const;
     static bool _isOn(const QAbstractButton* box);
     bool _isUnifiedFileType() const;
+    QStringList _documentsToPrint() const;
     int _totalFileType() const;
     quint64 _totalFileSize() const;
     static void _dropWindow();
@@ -136,17 +133,11 @@ private:
     std::unique_ptr<Ui::Option> m_ui;
     QMenu* m_saveSettingsMenu = nullptr;
 
-    QStringList _filePathArray;
-    QStringList _printerListArray;
-    qsizetype _indexOfCurrentFile = 0;
+    std::shared_ptr<OptionRun> m_run;
     int _fileType = 0;
     std::optional<Platform::PlistDict> _cancelButtonRestDic;
-    ScriptArguments _appleScriptArguments;
     QString _prevSelectedProfileName;
     QString m_fileNameRepresentedPath;
-    int CancelStatus = 0;
-    int MultFileRestoreFlag = 0;
-    bool m_closingByCode = false;
     // Of the last mouse or key event on "Recipient Settings...", which the click follows.
     Qt::KeyboardModifiers m_destinationButtonModifiers;
 };

@@ -1,35 +1,29 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
-#include "FernQuill/TaskController.h"
-#include "FernQuill/TaskMethods.h"
+#include "FernQuill/JobQueue.h"
 #include "Platform/PlistValue.h"
-#include "Platform/TaskChannel.h"
 
 #include <QObject>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QWidget;
-class TaskWorkThread;
-class taskInfo;
 
 namespace Ui {
 class Progress;
 }
 
-// The job queue and its progress window (main thread only). Queued jobs are sent or written one
-// at a time, each by a job task on a worker thread of its own; the task reports to this
-// controller through one-way calls. After a job has ended the window closes 0.1 s later and the
-// next job starts another 0.1 s later; after the last one the end callback runs. Both delays are
-// held while a modal session (an alert) is open.
-class ProgressWinController : public TaskController {
+// The progress window of the job queue (main thread only): captions, the bar and Cancel. The
+// queue itself is JobQueue; the operations below the window's own hand the rest of the
+// application's calls to it unchanged.
+class ProgressWinController : public JobQueue::View {
 public:
     using EndCallback = std::function<void(ProgressWinController&)>;
 
+    // Created on first use, and then the shared queue's view.
     static ProgressWinController& sharedInstance();
     ~ProgressWinController() override;
     ProgressWinController(const ProgressWinController&) = delete;
@@ -40,53 +34,29 @@ public:
 
     void addJobInfo(const QString& path, const DestinationInfo& destination,
                     const std::optional<Platform::PlistDict>& printOption, bool useServerSetting, bool saveToFile);
-    // Nothing while sending or with an empty queue; otherwise keeps the callback when one is
-    // given and starts the first job.
     void startJobs(EndCallback callback);
-    // Empties the queue; the job of a running task stays until that job has ended.
-    void freeAllJobs();
-    bool isSending() const { return _isSending; }
-    qsizetype jobCount() const { return qsizetype(_jobList.size()); }
-    // Pauses the task, asks "Abort" or "Continue" with the key's text, cancels the task on
-    // anything but "Continue", resumes it, and returns the alert's answer.
-    int showAlertAndCancelIfNeed(const QString& messageKey);
+    void freeAllJobs() { queue().freeAllJobs(); }
+    bool isSending() const { return queue().isSending(); }
+    qsizetype jobCount() const { return queue().jobCount(); }
+    int showAlertAndCancelIfNeed(const QString& messageKey) { return queue().showAlertAndCancelIfNeed(messageKey); }
     // The window's Cancel button.
-    void cancelButton();
+    void cancelButton() { queue().cancelButton(); }
 
-    // TaskController.
-    void setServer(Platform::TaskChannel<TaskMethods> task, int tag) override;
-    void notifyJobState(int state) override;
-    void setCaption(QString text, int field) override;
-    void setProgress(double value) override;
-    void setProgressMax(double maximum) override;
-    void setProgressIndeterminate(bool indeterminate) override;
-    void setProgressAnimation(bool animate) override;
+    // JobQueue::View.
+    void showProgressWindow() override;
+    void hideProgressWindow() override;
+    void setCancelEnabled(bool enabled) override;
+    void showCaption(const QString& text, int field) override;
+    void showProgress(double value, double maximum, bool indeterminate, bool animated) override;
 
 private:
     ProgressWinController();
+    static JobQueue& queue() { return JobQueue::sharedInstance(); }
     void windowDidLoad();
-    void _startOneTask();
-    void _closeProgressWindow();
-    void _startNextJobOrEnd();
-    void _endOfJobs();
-    void _dropJobsBehindCurrent();
-    void _showProgress();
-    void _centerAndShow();
-    void _hideAndSaveFrame();
-    void _endWorker();
     static void _dropWindow();
 
     std::unique_ptr<Ui::Progress> m_ui;
     std::unique_ptr<QWidget> m_window;
-    Platform::TaskChannel<TaskMethods> _task;
-    std::unique_ptr<TaskWorkThread> m_worker;
-    std::deque<std::unique_ptr<taskInfo>> _jobList;
-    bool _isSending = false;
-    EndCallback m_endCallback;
-    // The tasks' calls arrive through it; the queue's delayed steps die with it.
+    // Connections of the window's controls.
     QObject m_receiver;
-    double m_progress = 0;
-    double m_maximum = 0;
-    bool m_indeterminate = false;
-    bool m_animated = false;
 };

@@ -47,6 +47,7 @@ std::vector<std::function<void()>>& layerResets()
 void resetPlatform()
 {
     Platform::Alert::clearResponder();
+    Platform::Alert::resetEnded();
     Platform::Panels::clearResponders();
     Platform::Ui::clearHandlers();
     Platform::Clock::setShared(nullptr);

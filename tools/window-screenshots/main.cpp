@@ -78,10 +78,9 @@ int main(int argc, char** argv)
         options.window(), [](int) {}, documents);
 
     ProgressWinController& progress = ProgressWinController::sharedInstance();
-    progress.setCaption(documents.first(), TaskController::kCaptionFile);
-    progress.setCaption(u"1.2 KB"_s, TaskController::kCaptionSize);
-    progress.setProgressMax(101);
-    progress.setProgress(42);
+    progress.showCaption(documents.first(), TaskController::kCaptionFile);
+    progress.showCaption(u"1.2 KB"_s, TaskController::kCaptionSize);
+    progress.showProgress(42, 101, false, false);
     ok = save(progress.window(), out.filePath(u"progress-window.png"_s)) && ok;
     return ok ? 0 : 1;
 }

@@ -485,8 +485,9 @@ TEST_F(JobFileTest, RefusingTheSavePanelDropsTheQueueAndStillEnds)
 TEST(ProgressWindowTest, CaptionsAreLocalisedAndTheBarShowsFilesBeyondTwoGibibytes)
 {
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
-    ProgressWinController& controller = ProgressWinController::sharedInstance();
-    QWidget* window = controller.window();
+    QWidget* window = ProgressWinController::sharedInstance().window();
+    // The queue hands the task's captions and progress to its window.
+    JobQueue& controller = JobQueue::sharedInstance();
     EXPECT_EQ(window->findChild<QLabel*>(u"_titleFileName"_s)->text(), BSLocalizedString(u"File"_s) + u": "_s);
     EXPECT_EQ(window->findChild<QLabel*>(u"_titleStatus"_s)->text(), BSLocalizedString(u"Status"_s) + u": "_s);
     controller.setCaption(u"/some/folder/report.pdf"_s, TaskController::kCaptionFile);
