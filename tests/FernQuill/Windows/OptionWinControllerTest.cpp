@@ -58,13 +58,6 @@ protected:
         launch();
     }
 
-    template <typename T> static T* child(const QString& name)
-    {
-        T* widget = window().window()->findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
-    }
-
     // A run on the documents with the simulator as the script's destination, shown for the first.
     void showForScript(const QStringList& paths, PlistDict extra = {})
     {

@@ -114,6 +114,13 @@ protected:
     virtual bool usesFakePanes() const { return true; }
 
     static OptionWinController& window() { return OptionWinController::sharedInstance(); }
+    // A control of the option window by its name.
+    template <typename T> static T* child(const QString& name)
+    {
+        T* widget = window().window()->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
 
     void launch(const QStringList& paths = {})
     {
