@@ -134,4 +134,37 @@ TEST_F(FernQuillAppTest, DropFilesFromAShellPrintsDirectlyAndQuitsAfterTheLastJo
             << sim.jobFile(session, u"options.txt"_s).toStdString();
 }
 
+// The quit path's limit for an aborted job, and a little more for the process to end.
+constexpr int kQuitMs = 15'000;
+
+TEST_F(FernQuillAppTest, TheTerminationSignalEndsTheLaunchTimeAlert)
+{
+    QProcess& app = startApplication({m_dir.filePath(u"missing.pdf"_s)});
+    ASSERT_TRUE(waitForLine(u"###### alert: File not found | "_s)) << m_log.lines().join(u'\n').toStdString();
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(waitForExit(app, kQuitMs)) << m_log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(countLines(kListening), 0) << "the main loop never started";
+}
+
+TEST_F(FernQuillAppTest, TheTerminationSignalEndsAFailureAlertAndTheRun)
+{
+    PrintServerSim sim;
+    ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+    sim.setScenario(u"FQ_START.result"_s, u"1"_s);
+    QProcess& app = startApplication();
+    ASSERT_TRUE(waitForLine(kListening));
+    QProcess& send = start(QStringLiteral(FERN_SEND_DROP_FILES),
+                           {u"--printer"_s, sim.hostPort() + u"\thttp\tSample\t3\t0\tSimulator"_s, u"--direct"_s,
+                            QStringLiteral(FERN_SAMPLE_BUNDLE), document(u"a.pdf"_s)});
+    ASSERT_TRUE(waitForExit(send));
+    ASSERT_TRUE(waitForLine(u"###### alert: Http Error | "_s)) << m_log.lines().join(u'\n').toStdString();
+    ::kill(pid_t(app.processId()), SIGINT);
+    ASSERT_TRUE(waitForExit(app, kQuitMs)) << m_log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(countLines(u"###### alert: "_s), 1) << "nothing else was asked";
+}
+
 } // namespace
