@@ -545,10 +545,10 @@ void OptionWinController::_buildPrinterPupup()
         if (AppPreferencePopups::buildDestinationInfoListPupup(m_ui->_distinationPopup,
                                                                destination ? &*destination : nullptr) == 0)
             selectPrinterPopup();
-        if (m_ui->_distinationPopup->count() > 0) {
-            if (const std::optional<DestinationInfo>& current = AppPreference::sharedInstance().getDestinationInfo())
-                _showLogicalPrinterInfo(*current);
-        }
+        if (m_ui->_distinationPopup->count() == 0)
+            m_ui->_logicalPrinterInfoField->clear();
+        else if (const std::optional<DestinationInfo>& current = AppPreference::sharedInstance().getDestinationInfo())
+            _showLogicalPrinterInfo(*current);
     } catch (const Platform::Exception& exception) {
         Platform::Log::line(cocoaFormat(AppKeys::kLogBuildPrinterPopupException, exception.name(), exception.reason()));
     }

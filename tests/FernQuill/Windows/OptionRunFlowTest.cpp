@@ -153,6 +153,7 @@ TEST_F(OptionRunFlowTest, APlainOpenAfterAScriptRunShowsNoDestination)
     m_delegate->applicationOpenFile(document(u"b.pdf"_s));
     ASSERT_TRUE(waitForShownWindow());
     EXPECT_EQ(child<QComboBox>(u"_distinationPopup"_s)->count(), 0) << "each run starts without a destination";
+    EXPECT_EQ(child<QLabel>(u"_logicalPrinterInfoField"_s)->text(), QString());
     EXPECT_FALSE(button(u"_printButton"_s)->isEnabled());
     window().cancelButton();
 }
