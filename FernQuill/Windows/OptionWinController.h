@@ -138,6 +138,8 @@ private:
     std::optional<Platform::PlistDict> _cancelButtonRestDic;
     QString _prevSelectedProfileName;
     QString m_fileNameRepresentedPath;
+    // The title last picked in the favorites popup.
+    QString m_lastPickedFavoriteTitle;
     // Of the last mouse or key event on "Recipient Settings...", which the click follows.
     Qt::KeyboardModifiers m_destinationButtonModifiers;
 };
