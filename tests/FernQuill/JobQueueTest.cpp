@@ -8,6 +8,7 @@
 #include "Platform/Log.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
+#include "SampleDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,14 +36,7 @@ protected:
 
     static JobQueue& queue() { return JobQueue::sharedInstance(); }
 
-    QString document(const QString& name)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n%%EOF\n");
-        return path;
-    }
+    QString document(const QString& name) { return writeSampleDocument(m_dir, name); }
     DestinationInfo destination() const
     {
         DestinationInfo info;

@@ -4,6 +4,7 @@
 #include "Platform/CocoaFormat.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
+#include "SampleDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,14 +65,7 @@ protected:
         return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
     }
 
-    QString document(const QString& name)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n%%EOF\n");
-        return path;
-    }
+    QString document(const QString& name) { return writeSampleDocument(m_dir, name); }
 
     QTemporaryDir m_dir;
     ChildLogFile m_log;

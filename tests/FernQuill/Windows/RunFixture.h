@@ -14,6 +14,7 @@
 #include "Platform/Ui.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
+#include "SampleDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,13 +131,9 @@ protected:
         m_delegate->applicationDidFinishLaunching();
     }
 
-    QString document(const QString& name, const QByteArray& bytes = "%PDF-1.4\n%%EOF\n")
+    QString document(const QString& name, const QByteArray& bytes = QByteArrayLiteral("%PDF-1.4\n%%EOF\n"))
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return writeSampleDocument(m_dir, name, bytes);
     }
 
     QString destinationText() const { return m_sim.hostPort() + QStringLiteral("\thttp\tSample\t3\t0\tSimulator"); }
