@@ -49,7 +49,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv(kRecordVariable, QFile::encodeName(recordPath()));
         m_limits.launchMs = 10'000;
-        m_limits.pollMs = 20;
     }
 
     void TearDown() override

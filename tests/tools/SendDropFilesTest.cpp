@@ -50,13 +50,17 @@ protected:
     {
         m_endpoint = std::make_unique<ApplicationEndpoint>(m_bundle, limits);
         ASSERT_EQ(m_endpoint->listen(), ApplicationEndpoint::ListenResult::Listening);
-        m_endpoint->setHandler([this](const ScriptCommand& command) { m_received.push_back(command); });
+        m_endpoint->setHandler([this](const ScriptCommand& command) {
+            m_received.push_back(command);
+            return m_verdict;
+        });
     }
 
     QTemporaryDir m_dir;
     QString m_bundle = m_dir.path() + u"/VK FernHarbour for Sample.app"_s;
     std::unique_ptr<ApplicationEndpoint> m_endpoint;
     std::vector<ScriptCommand> m_received;
+    ScriptCommand::Verdict m_verdict = ScriptCommand::Verdict::accepted();
 };
 
 TEST_F(SendDropFilesTest, SendsTheFilesWithTheOptionsGiven)
