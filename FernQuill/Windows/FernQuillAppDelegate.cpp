@@ -411,12 +411,13 @@ void FernQuillAppDelegate::applicationEndpointFailed(const QString& reason)
     _alertLater(localized(AppKeys::kStrError), AppKeys::kMsgEndpointFailed + reason);
 }
 
-// From the event loop, and without a modal session: the run it tells of, and the commands that
-// follow, go on while it is open.
+// From the event loop, and modal to the main window alone: the run it tells of, and the commands
+// that follow, go on while it is open. The main window owns it, so quitting closes it.
 void FernQuillAppDelegate::_alertLater(const QString& title, const QString& message)
 {
     Platform::RunLoop::performAfterDelay(
-        [title, message] { SimpleAlertObject(message, title).beginSheetModalForWindow(nullptr, {}); }, 0, this);
+        [this, title, message] { SimpleAlertObject(message, title).beginSheetModalForWindow(m_mainWindow.get(), {}); },
+        0, this);
 }
 
 // ---- Menu actions ----
