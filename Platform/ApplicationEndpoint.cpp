@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -38,12 +40,20 @@ public:
     explicit ListenLock(const QString& path)
     {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        struct stat st {};
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
-                          ::flock(m_fd, LOCK_EX) != 0)) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (m_fd < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return;
         }
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            m_error = u"not a file of this user"_s;
+        } else if (::flock(m_fd, LOCK_EX) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            return;
+        }
+        ::close(m_fd);
+        m_fd = -1;
     }
     ~ListenLock()
     {
@@ -53,9 +63,11 @@ public:
     ListenLock(const ListenLock&) = delete;
     ListenLock& operator=(const ListenLock&) = delete;
     bool isHeld() const { return m_fd >= 0; }
+    QString errorString() const { return m_error; }
 
 private:
     int m_fd = -1;
+    QString m_error;
 };
 
 enum class SocketFileState { Missing, Socket, Other };
@@ -239,9 +251,10 @@ ApplicationEndpoint::ListenResult ApplicationEndpoint::listen()
         return d->fail(u"the socket path is too long (%1 bytes, at most %2): %3"_s.arg(bytes)
                            .arg(maxSocketPathBytes())
                            .arg(*path));
-    const ListenLock lock(*path + u".lock"_s);
+    const QString lockPath = *path + u".lock"_s;
+    const ListenLock lock(lockPath);
     if (!lock.isHeld())
-        return d->fail(u"cannot lock the endpoint of "_s + d->bundlePath);
+        return d->fail(u"cannot lock "_s + lockPath + u" ("_s + lock.errorString() + u')');
     switch (socketFileState(*path)) {
     case SocketFileState::Missing:
         break;

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <grp.h>
 #include <pwd.h>
@@ -298,20 +299,35 @@ TEST_F(ApplicationEndpointListenTest, TheSocketPathMustFitTheSocketAddress)
     }
 }
 
-TEST_F(ApplicationEndpointListenTest, ARuntimeFolderThatIsNotPrivateIsRefusedWithItsReason)
+TEST_F(ApplicationEndpointListenTest, EachFailureGivesItsReasonOnce)
 {
     const QString runtime = runtimeFolderForSocketPathOf(100);
     const QString folder = runtime + u"/fernharbour"_s;
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        QString reason;
+    } cases[] = {
+        {"runtime folder open to others", [&] { ::chmod(QFile::encodeName(folder).constData(), 0755); },
+         u"\""_s + folder + u"\" is not a private folder of this user"_s},
+        {"lock taken by a folder", [&] { QDir().mkdir(socketPath() + u".lock"_s); },
+         u"cannot lock "_s + folder + u"/endpoint-"_s},
+    };
     const ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-    LogCapture log;
-    ApplicationEndpoint endpoint(m_bundlePath);
-    EXPECT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Failed);
-    EXPECT_FALSE(endpoint.isListening());
-    EXPECT_EQ(endpoint.errorString(), u"\""_s + folder + u"\" is not a private folder of this user"_s);
-    EXPECT_EQ(log.lines().filter(u"cannot listen"_s).size(), 1);
-    EXPECT_FALSE(endpoint.reportToStarter()) << "no starter waits in a test";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        c.prepare();
+        LogCapture log;
+        ApplicationEndpoint endpoint(m_bundlePath);
+        EXPECT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Failed);
+        EXPECT_FALSE(endpoint.isListening());
+        EXPECT_TRUE(endpoint.errorString().startsWith(c.reason)) << endpoint.errorString().toStdString();
+        EXPECT_EQ(log.lines().filter(u"cannot listen: "_s + endpoint.errorString()).size(), 1);
+        EXPECT_FALSE(endpoint.reportToStarter()) << "no starter waits in a test";
+    }
 }
 
 TEST_F(ApplicationEndpointTest, RefusesMalformedAndOversizedMessages)
