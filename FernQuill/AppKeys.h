@@ -81,6 +81,13 @@ inline const QString kMsgConvertTableMissing = u"msgConvertTableMissing"_s;
 inline const QString kLogBuildPrinterPopupException = u"##### exception caught in _buildPrinterPupup %@ %@"_s;
 inline const QString kLogDropFilesIgnored = u"##### drop files ignored: %@"_s;
 inline const QString kLogListening = u"###### FernQuill listening"_s;
+
+// What the application tells the sender of a "drop files" command, and the alert when its
+// endpoint cannot listen (messages of this system's own, in English like the endpoint's).
+inline const QString kReplyDropFilesBusy = u"A run is under way; the files were not taken."_s;
+inline const QString kReplyDropFilesNoFiles = u"The command names no files."_s;
+inline const QString kReplyDropFilesNotTaken = u"Not taken (missing, or a folder):"_s;
+inline const QString kMsgEndpointFailed = u"Other programs cannot send documents to this application: "_s;
 inline const QString kLogRunStarted = u"###### run started with %d document(s)"_s;
 inline const QString kLogOptionWindowShown = u"###### option window shown"_s;
 

@@ -1,5 +1,6 @@
 #include "Common/ApplicationStart.h"
 #include "FernQuill/AppKeys.h"
+#include "FernQuill/CommandLine.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "Platform/ApplicationEndpoint.h"
 #include "Platform/Bundle.h"
@@ -16,23 +17,23 @@ using Platform::EndpointClient;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
+    if (commandLine.action != CommandLine::Action::Run)
+        return commandLine.printUsage(u"FernQuill"_s);
     if (!startApplication(u"FernQuill"_s))
         return 1;
     const QString bundlePath = Platform::Bundle::mainBundle().bundlePath();
-    const QStringList paths = app.arguments().mid(1);
+    const QStringList& paths = commandLine.paths;
     if (EndpointClient::handOverToRunningCopy(bundlePath, paths))
         return 0;
     ApplicationEndpoint endpoint(bundlePath);
-    switch (endpoint.listen()) {
-    case ApplicationEndpoint::ListenResult::Listening:
-        break;
-    case ApplicationEndpoint::ListenResult::AnotherCopyRunning:
+    const ApplicationEndpoint::ListenResult listened = endpoint.listen();
+    if (listened == ApplicationEndpoint::ListenResult::AnotherCopyRunning)
         // The other copy started between the hand-over and the listen.
         return EndpointClient::handOverToRunningCopy(bundlePath, paths) ? 0 : 1;
-    case ApplicationEndpoint::ListenResult::Failed:
-        Platform::Log::line(u"##### no application endpoint; opens from other processes are not taken"_s);
-        break;
-    }
+    // A copy started to take a command ends when it cannot listen; its starter tells why.
+    if (endpoint.reportToStarter() && !endpoint.isListening())
+        return 1;
 
     FernQuillAppDelegate delegate;
     const Platform::TerminationSignal terminationSignals([&delegate] { delegate.terminateOnSignal(); });
@@ -44,7 +45,10 @@ int main(int argc, char** argv)
             return 0;
     }
     delegate.applicationDidFinishLaunching();
-    endpoint.setHandler([&delegate](const Platform::ScriptCommand& command) { delegate.handleScriptCommand(command); });
+    if (!endpoint.isListening())
+        delegate.applicationEndpointFailed(endpoint.errorString());
+    endpoint.setHandler(
+        [&delegate](const Platform::ScriptCommand& command) { return delegate.handleScriptCommand(command); });
     Platform::Log::line(AppKeys::kLogListening);
     return app.exec();
 }

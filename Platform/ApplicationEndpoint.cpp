@@ -3,7 +3,7 @@
 #include "Platform/EndpointMessage.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
-#include "Platform/RunLoop.h"
+#include "Platform/StartReport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -37,12 +40,20 @@ public:
     explicit ListenLock(const QString& path)
     {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        struct stat st {};
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
-                          ::flock(m_fd, LOCK_EX) != 0)) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (m_fd < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return;
         }
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            m_error = u"not a file of this user"_s;
+        } else if (::flock(m_fd, LOCK_EX) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            return;
+        }
+        ::close(m_fd);
+        m_fd = -1;
     }
     ~ListenLock()
     {
@@ -52,9 +63,11 @@ public:
     ListenLock(const ListenLock&) = delete;
     ListenLock& operator=(const ListenLock&) = delete;
     bool isHeld() const { return m_fd >= 0; }
+    QString errorString() const { return m_error; }
 
 private:
     int m_fd = -1;
+    QString m_error;
 };
 
 enum class SocketFileState { Missing, Socket, Other };
@@ -76,21 +89,25 @@ bool answersOnSocket(const QString& path, int waitMs)
     return connected;
 }
 
-// What the endpoint knows of one connection while it waits for the message.
+// What the endpoint knows of one connection while it waits for the message and its verdict.
 struct Connection {
-    QLocalSocket* socket = nullptr;
-    QTimer* deadline = nullptr;
+    QPointer<QLocalSocket> socket;
+    QTimer* deadline = nullptr; // a child of the socket
     QByteArray received;
+    std::optional<ScriptCommand> waiting; // a whole command that waits for a handler
     bool answered = false;
 };
 
 // Answers the connection's one message and closes it once the reply is written.
-void answer(Connection& connection, int status, const QString& message)
+void answer(Connection& connection, const ScriptCommand::Verdict& verdict)
 {
+    if (!connection.socket)
+        return;
     connection.answered = true;
     connection.received.clear();
+    connection.waiting.reset();
     connection.deadline->stop();
-    connection.socket->write(EndpointMessage::frame({{SK::kStatus, status}, {SK::kMessage, message}}));
+    connection.socket->write(EndpointMessage::frame({{SK::kStatus, verdict.status}, {SK::kMessage, verdict.message}}));
     connection.socket->disconnectFromServer();
 }
 
@@ -101,12 +118,17 @@ struct ApplicationEndpoint::Private {
     Limits limits;
     QLocalServer server;
     Handler handler;
-    std::vector<ScriptCommand> waiting;
+    // Connections whose commands wait for a handler, in order of arrival.
+    std::vector<std::shared_ptr<Connection>> waiting;
+    QString error;
 
     void acceptConnections();
     void watch(QLocalSocket* socket);
-    void readFrom(Connection& connection);
-    void deliverLater(const ScriptCommand& command);
+    void readFrom(const std::shared_ptr<Connection>& connection);
+    void take(const std::shared_ptr<Connection>& connection, const ScriptCommand& command);
+    void expire(Connection& connection);
+    void forget(const Connection* connection);
+    ListenResult fail(const QString& reason);
 };
 
 void ApplicationEndpoint::Private::acceptConnections()
@@ -128,59 +150,84 @@ void ApplicationEndpoint::Private::watch(QLocalSocket* socket)
     connection->socket = socket;
     connection->deadline = new QTimer(socket);
     connection->deadline->setSingleShot(true);
-    QObject::connect(connection->deadline, &QTimer::timeout, socket, [socket] {
-        Log::line(u"##### application endpoint: no whole message in time"_s);
-        socket->abort();
+    QObject::connect(connection->deadline, &QTimer::timeout, socket, [this, connection] { expire(*connection); });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, connection] {
+        forget(connection.get());
         socket->deleteLater();
     });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, connection] { readFrom(*connection); });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, connection] { readFrom(connection); });
     connection->deadline->start(limits.readMs);
     if (socket->bytesAvailable() > 0)
-        readFrom(*connection);
+        readFrom(connection);
 }
 
-void ApplicationEndpoint::Private::readFrom(Connection& connection)
+void ApplicationEndpoint::Private::readFrom(const std::shared_ptr<Connection>& connection)
 {
-    QLocalSocket& socket = *connection.socket;
-    if (connection.answered) {
+    QLocalSocket& socket = *connection->socket;
+    if (connection->answered || connection->waiting) {
         socket.readAll();
         return;
     }
     // Never more than one frame of the largest size is kept.
-    const qint64 room = EndpointMessage::kLengthBytes + limits.maxMessageBytes - connection.received.size();
-    connection.received += socket.read(std::min(socket.bytesAvailable(), room + 1));
+    const qint64 room = EndpointMessage::kLengthBytes + limits.maxMessageBytes - connection->received.size();
+    connection->received += socket.read(std::min(socket.bytesAvailable(), room + 1));
     qsizetype frameBytes = 0;
-    switch (EndpointMessage::check(connection.received, limits.maxMessageBytes, &frameBytes)) {
+    switch (EndpointMessage::check(connection->received, limits.maxMessageBytes, &frameBytes)) {
     case EndpointMessage::State::Incomplete:
         return;
     case EndpointMessage::State::TooLarge:
         Log::line(u"##### application endpoint: message too large"_s);
-        answer(connection, SK::kStatusRefused, u"The message is too large."_s);
+        answer(*connection, ScriptCommand::Verdict::refused(u"The message is too large."_s));
         return;
     case EndpointMessage::State::Complete:
         break;
     }
     QString error = u"The message is no property-list dictionary."_s;
-    const std::optional<PlistDict> message = EndpointMessage::decode(connection.received.left(frameBytes));
+    const std::optional<PlistDict> message = EndpointMessage::decode(connection->received.left(frameBytes));
     const std::optional<ScriptCommand> command =
         message ? ScriptCommand::fromMessage(*message, &error) : std::optional<ScriptCommand>();
     if (!command) {
         Log::line(u"##### application endpoint: refused a command: "_s + error);
-        answer(connection, SK::kStatusRefused, error);
+        answer(*connection, ScriptCommand::Verdict::refused(error));
         return;
     }
-    answer(connection, SK::kStatusAccepted, QString());
-    deliverLater(*command);
+    take(connection, *command);
 }
 
-void ApplicationEndpoint::Private::deliverLater(const ScriptCommand& command)
+void ApplicationEndpoint::Private::take(const std::shared_ptr<Connection>& connection, const ScriptCommand& command)
 {
-    if (!handler) {
-        waiting.push_back(command);
+    if (handler) {
+        answer(*connection, handler(command));
         return;
     }
-    RunLoop::performAfterDelay([this, command] { handler(command); }, 0, &server);
+    connection->received.clear();
+    connection->waiting = command;
+    waiting.push_back(connection);
+}
+
+void ApplicationEndpoint::Private::expire(Connection& connection)
+{
+    if (connection.waiting) {
+        Log::line(u"##### application endpoint: no handler took a command in time"_s);
+        forget(&connection);
+        answer(connection, ScriptCommand::Verdict::refused(kNotReadyMessage));
+        return;
+    }
+    Log::line(u"##### application endpoint: no whole message in time"_s);
+    connection.socket->abort();
+    connection.socket->deleteLater();
+}
+
+void ApplicationEndpoint::Private::forget(const Connection* connection)
+{
+    std::erase_if(waiting, [connection](const std::shared_ptr<Connection>& each) { return each.get() == connection; });
+}
+
+ApplicationEndpoint::ListenResult ApplicationEndpoint::Private::fail(const QString& reason)
+{
+    error = reason;
+    Log::line(u"##### the application endpoint cannot listen: "_s + reason);
+    return ListenResult::Failed;
 }
 
 ApplicationEndpoint::ApplicationEndpoint(const QString& bundlePath, const Limits& limits)
@@ -195,24 +242,24 @@ ApplicationEndpoint::~ApplicationEndpoint() = default;
 
 ApplicationEndpoint::ListenResult ApplicationEndpoint::listen()
 {
-    const std::optional<QString> path = socketPathForBundle(d->bundlePath);
+    d->error.clear();
+    QString reason;
+    const std::optional<QString> path = socketPathForBundle(d->bundlePath, &reason);
     if (!path)
-        return ListenResult::Failed;
-    if (QFile::encodeName(*path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
-        Log::line(u"##### the endpoint path is too long for a socket: "_s + *path);
-        return ListenResult::Failed;
-    }
-    const ListenLock lock(*path + u".lock"_s);
-    if (!lock.isHeld()) {
-        Log::line(u"##### cannot lock the endpoint of "_s + d->bundlePath);
-        return ListenResult::Failed;
-    }
+        return d->fail(reason);
+    if (const qsizetype bytes = QFile::encodeName(*path).size(); bytes > maxSocketPathBytes())
+        return d->fail(u"the socket path is too long (%1 bytes, at most %2): %3"_s.arg(bytes)
+                           .arg(maxSocketPathBytes())
+                           .arg(*path));
+    const QString lockPath = *path + u".lock"_s;
+    const ListenLock lock(lockPath);
+    if (!lock.isHeld())
+        return d->fail(u"cannot lock "_s + lockPath + u" ("_s + lock.errorString() + u')');
     switch (socketFileState(*path)) {
     case SocketFileState::Missing:
         break;
     case SocketFileState::Other:
-        Log::line(u"##### something other than our socket is in the way: "_s + *path);
-        return ListenResult::Failed;
+        return d->fail(u"something other than our socket is in the way: "_s + *path);
     case SocketFileState::Socket:
         if (answersOnSocket(*path, d->limits.probeMs))
             return ListenResult::AnotherCopyRunning;
@@ -220,10 +267,8 @@ ApplicationEndpoint::ListenResult ApplicationEndpoint::listen()
         break;
     }
     d->server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!d->server.listen(*path)) {
-        Log::line(u"##### cannot listen on "_s + *path + u": "_s + d->server.errorString());
-        return ListenResult::Failed;
-    }
+    if (!d->server.listen(*path))
+        return d->fail(u"cannot listen on "_s + *path + u": "_s + d->server.errorString());
     return ListenResult::Listening;
 }
 
@@ -232,20 +277,30 @@ bool ApplicationEndpoint::isListening() const
     return d->server.isListening();
 }
 
+QString ApplicationEndpoint::errorString() const
+{
+    return d->error;
+}
+
+bool ApplicationEndpoint::reportToStarter() const
+{
+    return StartReport::send(isListening() ? StartReport::listening() : StartReport::failed(errorString()));
+}
+
 void ApplicationEndpoint::setHandler(Handler handler)
 {
     d->handler = std::move(handler);
     if (!d->handler)
         return;
-    std::vector<ScriptCommand> waiting;
+    std::vector<std::shared_ptr<Connection>> waiting;
     waiting.swap(d->waiting);
-    for (const ScriptCommand& command : waiting)
-        d->deliverLater(command);
+    for (const std::shared_ptr<Connection>& connection : waiting)
+        answer(*connection, d->handler(*connection->waiting));
 }
 
-std::optional<QString> ApplicationEndpoint::socketPathForBundle(const QString& bundlePath)
+std::optional<QString> ApplicationEndpoint::socketPathForBundle(const QString& bundlePath, QString* reason)
 {
-    const std::optional<QString> folder = Folders::privateTemporaryFolder();
+    const std::optional<QString> folder = Folders::privateTemporaryFolder(reason);
     if (!folder)
         return std::nullopt;
     const QFileInfo info(bundlePath);
@@ -256,6 +311,13 @@ std::optional<QString> ApplicationEndpoint::socketPathForBundle(const QString& b
     hash.addData(QByteArrayView("\n"));
     hash.addData(QByteArray::number(::getuid()));
     return *folder + u"/endpoint-"_s + QString::fromLatin1(hash.result().toHex().left(32));
+}
+
+qsizetype ApplicationEndpoint::maxSocketPathBytes()
+{
+    // sun_path holds the path and its terminating NUL; QLocalServer refuses a path that leaves no
+    // byte beyond the NUL as well, so one more is kept free.
+    return qsizetype(sizeof(sockaddr_un::sun_path)) - 2;
 }
 
 bool ApplicationEndpoint::peerIsThisUser(qintptr socketDescriptor)

@@ -25,10 +25,7 @@ class EndpointClient {
 public:
     using Limits = EndpointClientLimits;
 
-    struct Reply {
-        int status = ScriptCommandKeys::kStatusRefused;
-        QString message;
-    };
+    using Reply = ScriptCommand::Verdict;
 
     explicit EndpointClient(const Limits& limits = Limits());
     ~EndpointClient();

@@ -24,21 +24,17 @@ QString environmentPath(const char* name)
 }
 
 // Makes the folder 0700 if it is missing, then trusts it only when it is a directory of ours
-// that nobody else can enter.
-bool ensurePrivateFolder(const QString& path)
+// that nobody else can enter; otherwise the reason why not.
+std::optional<QString> privateFolderRefusal(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        Log::line(u"##### fail to create \"%1\" (%2)"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return u"fail to create \"%1\" (%2)"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0) {
-        Log::line(u"##### \"%1\" is not a private folder of this user"_s.arg(path));
-        return false;
-    }
-    return true;
+        (st.st_mode & 077) != 0)
+        return u"\"%1\" is not a private folder of this user"_s.arg(path);
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,7 +58,7 @@ QString Folders::localLibrary()
     return overridden.isEmpty() ? u"/usr/local/share/FernHarbour/Library"_s : overridden;
 }
 
-std::optional<QString> Folders::privateTemporaryFolder()
+std::optional<QString> Folders::privateTemporaryFolder(QString* reason)
 {
     const QString runtime = environmentPath("XDG_RUNTIME_DIR");
     QString path;
@@ -72,8 +68,12 @@ std::optional<QString> Folders::privateTemporaryFolder()
         const QString tmp = environmentPath("TMPDIR");
         path = (tmp.isEmpty() ? u"/tmp"_s : tmp) + u"/fernharbour-"_s + QString::number(::getuid());
     }
-    if (!ensurePrivateFolder(path))
+    if (const std::optional<QString> refusal = privateFolderRefusal(path)) {
+        Log::line(u"##### "_s + *refusal);
+        if (reason)
+            *reason = *refusal;
         return std::nullopt;
+    }
     return path;
 }
 

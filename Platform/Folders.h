@@ -17,8 +17,9 @@ public:
     static QString localLibrary();
     // A folder only this user can reach: $XDG_RUNTIME_DIR/fernharbour, else $TMPDIR/fernharbour-<uid>.
     // Created with mode 0700 when missing; nullopt when it cannot be made or is not a real
-    // directory owned by this user and closed to everyone else (a symlink is refused).
-    static std::optional<QString> privateTemporaryFolder();
+    // directory owned by this user and closed to everyone else (a symlink is refused); then
+    // *reason (when given) says why, as the log does.
+    static std::optional<QString> privateTemporaryFolder(QString* reason = nullptr);
 };
 
 } // namespace Platform

@@ -63,6 +63,18 @@ inline const QString kDropFilesCurrentTabTerm = QStringLiteral("currentTab");
 struct ScriptCommand {
     enum class Kind { Open, DropFiles };
 
+    // What the application answers to a command: a status of ScriptCommandKeys and a message
+    // for the sender (why it was refused, or what of it was not taken).
+    struct Verdict {
+        int status = ScriptCommandKeys::kStatusRefused;
+        QString message;
+
+        static Verdict accepted(const QString& message = {}) { return {ScriptCommandKeys::kStatusAccepted, message}; }
+        static Verdict refused(const QString& message) { return {ScriptCommandKeys::kStatusRefused, message}; }
+        bool isAccepted() const { return status == ScriptCommandKeys::kStatusAccepted; }
+        bool operator==(const Verdict&) const = default;
+    };
+
     Kind kind = Kind::Open;
     QStringList paths;   // Open
     PlistDict arguments; // DropFiles

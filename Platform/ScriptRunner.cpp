@@ -2,12 +2,10 @@
 
 #include "Platform/AppleScriptString.h"
 #include "Platform/Bundle.h"
+#include "Platform/StartReport.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,45 +18,38 @@ ScriptRunner::Outcome failure(const QString& message)
     return {false, message};
 }
 
-// Whether the started process is gone or a zombie that nobody has reaped yet (a detached
-// child's parent is whatever reaps orphans, if anything does).
-bool hasEnded(qint64 pid)
-{
-    QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    // "<pid> (<name>) <state> ...": the name may hold any character, the state follows its last ")".
-    const QByteArray line = stat.read(4'096);
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line[nameEnd + 2] : 'X';
-    return state == 'Z' || state == 'X';
-}
-
-// Starts the bundle's executable and waits until its endpoint answers; on success the client
-// is connected to it.
+// Starts the bundle's executable and waits for its start report; on success the client is
+// connected to the endpoint of the started copy, or of the copy it handed its paths to.
 std::optional<QString> launch(const QString& bundlePath, const QStringList& arguments, EndpointClient& client,
                               const ScriptRunner::Limits& limits)
 {
+    const QString application = u"The application "_s + AppleScriptString::literal(bundlePath);
     const std::optional<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
     const QString executable = bundle ? bundle->executablePath() : QString();
     const QFileInfo info(executable);
     if (!bundle || bundle->infoValue(u"CFBundleExecutable"_s).toString().isEmpty() || !info.isFile() ||
         !info.isExecutable())
         return u"Can't get application "_s + AppleScriptString::literal(bundlePath) + u'.';
-    qint64 pid = 0;
-    if (!QProcess::startDetached(executable, arguments, QString(), &pid))
-        return u"The application "_s + AppleScriptString::literal(bundlePath) + u" could not be started."_s;
-    const QDeadlineTimer deadline(limits.launchMs);
-    for (;;) {
-        if (client.connectToApplication(bundlePath))
-            return std::nullopt;
-        if (hasEnded(pid))
-            return u"The application "_s + AppleScriptString::literal(bundlePath) +
-                   u" ended before it took commands."_s;
-        if (deadline.hasExpired())
-            return u"The application "_s + AppleScriptString::literal(bundlePath) + u" did not start in time."_s;
-        QThread::msleep(ulong(std::min<qint64>(limits.pollMs, std::max<qint64>(1, deadline.remainingTime()))));
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    const StartReport::Started started = StartReport::startDetachedAndWait(process, limits.launchMs);
+    switch (started.outcome) {
+    case StartReport::Started::Outcome::NotStarted:
+        return application + u" could not be started."_s;
+    case StartReport::Started::Outcome::TimedOut:
+        return application + u" did not start in time."_s;
+    case StartReport::Started::Outcome::Failed:
+        return application + u" cannot take commands: "_s + started.reason;
+    case StartReport::Started::Outcome::Listening:
+    case StartReport::Started::Outcome::Ended:
+        break;
     }
+    if (client.connectToApplication(bundlePath))
+        return std::nullopt;
+    if (started.outcome == StartReport::Started::Outcome::Ended)
+        return application + u" ended before it took commands."_s;
+    return application + u" cannot take commands: "_s + client.errorString();
 }
 
 } // namespace
@@ -106,9 +97,9 @@ ScriptRunner::Outcome ScriptRunner::tell(const QString& bundlePath, const Script
     const std::optional<EndpointClient::Reply> reply = client.send(command);
     if (!reply)
         return ignoringResponses && client.wasSent() ? Outcome{true, {}} : failure(client.errorString());
-    if (reply->status != ScriptCommandKeys::kStatusAccepted && !ignoringResponses)
-        return failure(reply->message);
-    return {true, {}};
+    if (reply->isAccepted())
+        return {true, {}, reply->message};
+    return ignoringResponses ? Outcome{true, {}} : failure(reply->message);
 }
 
 } // namespace Platform

@@ -341,43 +341,93 @@ bool FernQuillAppDelegate::_isBusy() const
     return OptionWinController::sharedInstance().isShown() || JobQueue::sharedInstance().isSending();
 }
 
-void FernQuillAppDelegate::handleScriptCommand(const Platform::ScriptCommand& command)
+Platform::ScriptCommand::Verdict FernQuillAppDelegate::handleScriptCommand(const Platform::ScriptCommand& command)
 {
-    if (command.kind == Platform::ScriptCommand::Kind::DropFiles) {
-        doScriptCommand(command.arguments);
-        return;
-    }
+    if (command.kind == Platform::ScriptCommand::Kind::DropFiles)
+        return doScriptCommand(command.arguments);
     // A second launch without documents only brings this copy to the front.
     if (command.paths.isEmpty())
         _bringToFront();
-    for (const QString& path : command.paths)
-        applicationOpenFile(path);
+    Platform::RunLoop::performAfterDelay(
+        [this, paths = command.paths] {
+            for (const QString& path : paths)
+                applicationOpenFile(path);
+        },
+        0, this);
+    return Platform::ScriptCommand::Verdict::accepted();
 }
 
-void FernQuillAppDelegate::doScriptCommand(const Platform::PlistDict& arguments)
+Platform::ScriptCommand::Verdict FernQuillAppDelegate::doScriptCommand(const Platform::PlistDict& arguments)
 {
+    using Verdict = Platform::ScriptCommand::Verdict;
     if (_isBusy() || m_collector.isRunActive()) {
         Platform::Log::line(cocoaFormat(AppKeys::kLogDropFilesIgnored, u"busy"_s));
         Platform::Ui::beep();
-        return;
+        return Verdict::refused(AppKeys::kReplyDropFilesBusy);
     }
     const Platform::PlistValue* list = arguments.find(SK::kFilePathList);
-    if (!list || !list->isArray()) {
+    if (!list || !list->isArray() || list->toArray().empty()) {
         Platform::Log::line(cocoaFormat(AppKeys::kLogDropFilesIgnored, u"no files"_s));
-        return;
+        return Verdict::refused(AppKeys::kReplyDropFilesNoFiles);
     }
     _bringToFront();
-    for (const Platform::PlistValue& path : list->toArray()) {
-        // The documents accepted so far make a run like any opened documents, without the
-        // command's options and without auto-quit.
-        if (!applicationOpenFile(path.toString()))
-            return;
+    QStringList accepted;
+    QList<RefusedDocument> refused;
+    QStringList refusedPaths;
+    for (const Platform::PlistValue& item : list->toArray()) {
+        const QString path = item.toString();
+        const DocumentCollector::Refusal refusal = DocumentCollector::testDocument(path);
+        if (refusal == DocumentCollector::Refusal::None) {
+            accepted << path;
+        } else {
+            refused.push_back({refusal, path});
+            refusedPaths << path;
+        }
     }
-    if (list->toArray().empty())
-        return;
+    if (!refused.isEmpty())
+        _alertRefusedDropFiles(refused);
+    const QString notTaken =
+        refused.isEmpty() ? QString() : AppKeys::kReplyDropFilesNotTaken + u'\n' + refusedPaths.join(u'\n');
+    if (accepted.isEmpty())
+        return Verdict::refused(notTaken);
+    for (const QString& path : accepted)
+        m_collector.append(path);
     m_collector.dropFilesAccepted();
     m_collector.setScriptArguments(arguments);
     _promptToProcess();
+    return Verdict::accepted(notTaken);
+}
+
+// One alert for the refused paths of a "drop files" command: a "msgFileNotFound" line for each
+// missing path, then the "msgCannotSendFolder" text followed by the folders, one a line; titled
+// "File not found" when every refused path is missing, "Error" otherwise.
+void FernQuillAppDelegate::_alertRefusedDropFiles(const QList<RefusedDocument>& refused)
+{
+    QStringList lines;
+    QStringList folders;
+    for (const RefusedDocument& document : refused) {
+        if (document.refusal == DocumentCollector::Refusal::NotFound)
+            lines << cocoaFormat(localized(AppKeys::kMsgFileNotFound), document.path);
+        else
+            folders << document.path;
+    }
+    if (!folders.isEmpty())
+        lines << localized(AppKeys::kMsgCannotSendFolder) << folders;
+    _alertLater(localized(folders.isEmpty() ? AppKeys::kStrFileNotFound : AppKeys::kStrError), lines.join(u'\n'));
+}
+
+void FernQuillAppDelegate::applicationEndpointFailed(const QString& reason)
+{
+    _alertLater(localized(AppKeys::kStrError), AppKeys::kMsgEndpointFailed + reason);
+}
+
+// From the event loop, and modal to the main window alone: the run it tells of, and the commands
+// that follow, go on while it is open. The main window owns it, so quitting closes it.
+void FernQuillAppDelegate::_alertLater(const QString& title, const QString& message)
+{
+    Platform::RunLoop::performAfterDelay(
+        [this, title, message] { SimpleAlertObject(message, title).beginSheetModalForWindow(m_mainWindow.get(), {}); },
+        0, this);
 }
 
 // ---- Menu actions ----

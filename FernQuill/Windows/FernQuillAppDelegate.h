@@ -3,6 +3,7 @@
 #include "FernQuill/DocumentCollector.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlistValue.h"
+#include "Platform/ScriptCommand.h"
 
 #include <QObject>
 #include <QString>
@@ -12,10 +13,6 @@
 class QMainWindow;
 class QMenuBar;
 class QTimer;
-
-namespace Platform {
-struct ScriptCommand;
-}
 
 // Time limits of quitting, in milliseconds; tests shorten them.
 struct FernQuillAppDelegateLimits {
@@ -64,9 +61,17 @@ public:
     bool applicationShouldTerminate();
     void applicationWillTerminate();
 
-    // "open" and "drop files" from the application endpoint.
-    void handleScriptCommand(const Platform::ScriptCommand& command);
-    void doScriptCommand(const Platform::PlistDict& arguments);
+    // "open" and "drop files" from the application endpoint, decided at once with the verdict for
+    // the sender; what needs an alert is shown afterwards from the event loop. "open" is accepted
+    // and its paths are taken from the event loop like opened documents (an alert per refused
+    // one). "drop files" is refused, with a beep, while a run is under way, and without files;
+    // otherwise every acceptable path joins the run with the command's arguments, and the
+    // refused ones are named in the verdict's message and in one alert.
+    Platform::ScriptCommand::Verdict handleScriptCommand(const Platform::ScriptCommand& command);
+    Platform::ScriptCommand::Verdict doScriptCommand(const Platform::PlistDict& arguments);
+    // The endpoint cannot listen: one alert with the reason, from the event loop; the
+    // application goes on without it.
+    void applicationEndpointFailed(const QString& reason);
 
     // Menu actions.
     void about();
@@ -96,6 +101,12 @@ private:
     bool _isBusy() const;
     void _closeModalWindows();
     void _endProcess();
+    struct RefusedDocument {
+        DocumentCollector::Refusal refusal;
+        QString path;
+    };
+    void _alertRefusedDropFiles(const QList<RefusedDocument>& refused);
+    void _alertLater(const QString& title, const QString& message);
     void _waitForTaskThenExit(qint64 deadlineMs);
 
     Terminator m_terminator;

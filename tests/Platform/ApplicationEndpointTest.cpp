@@ -5,6 +5,7 @@
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"
+#include "ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <grp.h>
 #include <pwd.h>
@@ -85,23 +87,33 @@ protected:
     {
         auto endpoint = std::make_unique<ApplicationEndpoint>(m_bundlePath, limits);
         EXPECT_EQ(endpoint->listen(), ApplicationEndpoint::ListenResult::Listening);
-        endpoint->setHandler([this](const ScriptCommand& command) { m_received.push_back(command); });
+        endpoint->setHandler([this](const ScriptCommand& command) {
+            m_received.push_back(command);
+            return m_verdict;
+        });
         return endpoint;
     }
 
     QString socketPath() const { return ApplicationEndpoint::socketPathForBundle(m_bundlePath).value_or(QString()); }
 
-    std::optional<EndpointClient::Reply> send(const ScriptCommand& command)
+    std::future<std::optional<EndpointClient::Reply>> sendInBackground(const ScriptCommand& command)
     {
-        return whileServing([&] {
+        return std::async(std::launch::async, [this, command] {
             EndpointClient client;
             return client.connectToApplication(m_bundlePath) ? client.send(command) : std::nullopt;
         });
     }
 
+    std::optional<EndpointClient::Reply> send(const ScriptCommand& command)
+    {
+        auto reply = sendInBackground(command);
+        return whileServing([&] { return reply.get(); });
+    }
+
     QTemporaryDir m_dir;
     QString m_bundlePath = m_dir.path() + u"/Some App.app"_s;
     std::vector<ScriptCommand> m_received;
+    ScriptCommand::Verdict m_verdict = ScriptCommand::Verdict::accepted();
 };
 
 TEST_F(ApplicationEndpointTest, DeliversOpenAndDropFilesToTheHandler)
@@ -124,15 +136,56 @@ TEST_F(ApplicationEndpointTest, DeliversOpenAndDropFilesToTheHandler)
     EXPECT_EQ(m_received[1], drop);
 }
 
-TEST_F(ApplicationEndpointTest, CommandsBeforeTheHandlerWaitForIt)
+TEST_F(ApplicationEndpointTest, TheReplyIsTheHandlersVerdict)
+{
+    const auto endpoint = listening();
+    const ScriptCommand::Verdict verdicts[] = {
+        ScriptCommand::Verdict::accepted(),
+        ScriptCommand::Verdict::accepted(u"Not taken:\n/d/missing.pdf"_s),
+        ScriptCommand::Verdict::refused(u"A run is under way."_s),
+    };
+    for (const ScriptCommand::Verdict& verdict : verdicts) {
+        SCOPED_TRACE(verdict.message.toStdString());
+        m_verdict = verdict;
+        EXPECT_EQ(send(ScriptCommand::open({u"/d/a.pdf"_s})), std::optional(verdict));
+    }
+    EXPECT_EQ(m_received.size(), std::size(verdicts)) << "each command handled before its reply";
+}
+
+TEST_F(ApplicationEndpointTest, CommandsBeforeTheHandlerWaitForItsVerdict)
 {
     ApplicationEndpoint endpoint(m_bundlePath);
     ASSERT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Listening);
-    ASSERT_TRUE(send(ScriptCommand::open({u"/early"_s})).has_value());
-    serveUntil([] { return false; }, 50);
-    endpoint.setHandler([this](const ScriptCommand& command) { m_received.push_back(command); });
-    ASSERT_TRUE(serveUntil([&] { return m_received.size() == 1; }));
+    auto reply = sendInBackground(ScriptCommand::open({u"/early"_s}));
+    serveUntil([] { return false; }, 100);
+    ASSERT_NE(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << "answered without a handler";
+    m_verdict = ScriptCommand::Verdict::refused(u"decided by the handler"_s);
+    endpoint.setHandler([this](const ScriptCommand& command) {
+        m_received.push_back(command);
+        return m_verdict;
+    });
+    ASSERT_TRUE(serveUntil([&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(reply.get(), std::optional(m_verdict));
+    ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(m_received[0], ScriptCommand::open({u"/early"_s}));
+}
+
+TEST_F(ApplicationEndpointTest, ACommandNoHandlerTakesInTimeIsRefusedAndNeverRuns)
+{
+    ApplicationEndpoint::Limits limits;
+    limits.readMs = 200;
+    ApplicationEndpoint endpoint(m_bundlePath, limits);
+    ASSERT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Listening);
+    LogCapture log;
+    EXPECT_EQ(send(ScriptCommand::open({u"/late"_s})),
+              std::optional(ScriptCommand::Verdict::refused(ApplicationEndpoint::kNotReadyMessage)));
+    EXPECT_TRUE(log.contains(u"no handler took a command in time"_s));
+    endpoint.setHandler([this](const ScriptCommand& command) {
+        m_received.push_back(command);
+        return m_verdict;
+    });
+    serveUntil([] { return false; }, 50);
+    EXPECT_TRUE(m_received.empty());
 }
 
 TEST_F(ApplicationEndpointTest, SecondLaunchHandsItsPathsToTheRunningCopy)
@@ -200,6 +253,81 @@ TEST_F(ApplicationEndpointTest, SomethingElseAtTheSocketPathIsLeftAlone)
     EXPECT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Failed);
     EXPECT_TRUE(file.exists());
     EXPECT_TRUE(log.contains(u"something other than our socket"_s));
+}
+
+// Runtime folders under a short base, so that the socket path can be given any length.
+class ApplicationEndpointListenTest : public ApplicationEndpointTest {
+protected:
+    // The runtime folder whose socket for the bundle has a path of that many bytes: the folder,
+    // "/fernharbour/endpoint-" and 32 hexadecimal digits.
+    QString runtimeFolderForSocketPathOf(qsizetype bytes) const
+    {
+        const QString base = m_shortBase.path() + u"/r"_s;
+        return base + QString(bytes - 54 - base.size(), u'x');
+    }
+
+    QTemporaryDir m_shortBase{u"/tmp/fh-XXXXXX"_s};
+};
+
+TEST_F(ApplicationEndpointListenTest, TheSocketPathMustFitTheSocketAddress)
+{
+    const struct {
+        qsizetype bytes;
+        ApplicationEndpoint::ListenResult result;
+    } cases[] = {
+        {ApplicationEndpoint::maxSocketPathBytes(), ApplicationEndpoint::ListenResult::Listening},
+        {107, ApplicationEndpoint::ListenResult::Failed}, // fits sun_path with its NUL, yet cannot be bound
+        {108, ApplicationEndpoint::ListenResult::Failed}, // leaves no room for the NUL
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString runtime = runtimeFolderForSocketPathOf(c.bytes);
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        const ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        ASSERT_EQ(QFile::encodeName(socketPath()).size(), c.bytes);
+        LogCapture log;
+        ApplicationEndpoint endpoint(m_bundlePath);
+        EXPECT_EQ(endpoint.listen(), c.result);
+        if (c.result == ApplicationEndpoint::ListenResult::Listening) {
+            EXPECT_TRUE(endpoint.errorString().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(endpoint.errorString().startsWith(u"the socket path is too long"_s))
+            << endpoint.errorString().toStdString();
+        EXPECT_EQ(log.lines().filter(u"cannot listen: "_s + endpoint.errorString()).size(), 1)
+            << log.lines().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(ApplicationEndpointListenTest, EachFailureGivesItsReasonOnce)
+{
+    const QString runtime = runtimeFolderForSocketPathOf(100);
+    const QString folder = runtime + u"/fernharbour"_s;
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        QString reason;
+    } cases[] = {
+        {"runtime folder open to others", [&] { ::chmod(QFile::encodeName(folder).constData(), 0755); },
+         u"\""_s + folder + u"\" is not a private folder of this user"_s},
+        {"lock taken by a folder", [&] { QDir().mkdir(socketPath() + u".lock"_s); },
+         u"cannot lock "_s + folder + u"/endpoint-"_s},
+    };
+    const ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        c.prepare();
+        LogCapture log;
+        ApplicationEndpoint endpoint(m_bundlePath);
+        EXPECT_EQ(endpoint.listen(), ApplicationEndpoint::ListenResult::Failed);
+        EXPECT_FALSE(endpoint.isListening());
+        EXPECT_TRUE(endpoint.errorString().startsWith(c.reason)) << endpoint.errorString().toStdString();
+        EXPECT_EQ(log.lines().filter(u"cannot listen: "_s + endpoint.errorString()).size(), 1);
+        EXPECT_FALSE(endpoint.reportToStarter()) << "no starter waits in a test";
+    }
 }
 
 TEST_F(ApplicationEndpointTest, RefusesMalformedAndOversizedMessages)

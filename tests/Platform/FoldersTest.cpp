@@ -1,6 +1,7 @@
 #include "Platform/Folders.h"
 
 #include "PrintTo.h"
+#include "ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,31 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 mode_t modeOf(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "Platform/AppleScriptString.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"
+#include "ScopedEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,7 +50,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv(kRecordVariable, QFile::encodeName(recordPath()));
         m_limits.launchMs = 10'000;
-        m_limits.pollMs = 20;
     }
 
     void TearDown() override
@@ -232,6 +232,42 @@ TEST_F(ScriptRunnerTest, FailuresComeBackAsTheScriptsErrorMessage)
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     m_started.push_back(pid.readAll().trimmed().toLongLong());
+}
+
+// A copy that cannot listen says why at once, and ends: the runner reports its reason, not a
+// time-out, and neither side logs the reason over and over.
+TEST_F(ScriptRunnerTest, AStartedCopyThatCannotListenFailsWithItsReason)
+{
+    m_limits.launchMs = 5'000; // far more than a copy needs to start and report
+    const QString app = targetBundle();
+    QTemporaryDir shortBase(u"/tmp/fh-XXXXXX"_s);
+    ASSERT_TRUE(shortBase.isValid());
+    const QString open = shortBase.filePath(u"open"_s);
+    const QString longPath = shortBase.filePath(u"r"_s) + QString(120, u'x');
+    const struct {
+        const char* name;
+        QString runtime;
+        QString reason;
+    } cases[] = {
+        {"runtime folder open to others", open,
+         u"\""_s + open + u"/fernharbour\" is not a private folder of this user"_s},
+        {"socket path too long", longPath, u"the socket path is too long ("_s},
+    };
+    ASSERT_TRUE(QDir().mkpath(open + u"/fernharbour"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(open + u"/fernharbour"_s).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(longPath));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv env("XDG_RUNTIME_DIR", c.runtime);
+        ChildLogFile log;
+        const ScriptRunner::Outcome outcome = run(u"tell application "_s + lit(app) + u"\nactivate\nend tell"_s);
+        EXPECT_FALSE(outcome.succeeded);
+        const QString prefix = u"The application "_s + lit(app) + u" cannot take commands: "_s;
+        EXPECT_TRUE(outcome.errorMessage.startsWith(prefix + c.reason)) << outcome.errorMessage.toStdString();
+        EXPECT_EQ(log.lines().filter(u"cannot listen"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_LE(log.lines().size(), 4) << "one look per process, no polling: "
+                                         << log.lines().join(u'\n').toStdString();
+    }
 }
 
 } // namespace

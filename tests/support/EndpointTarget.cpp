@@ -1,7 +1,8 @@
 // A stand-in application for the script runner and endpoint tests, started from a test bundle
 // (<bundle>/Contents/MacOS/fern-endpoint-target). Like the printing application it hands its
 // command-line paths to a running copy of its bundle and ends; otherwise it listens on the
-// bundle's endpoint and records, in the property-list file named by FERN_ENDPOINT_TARGET_RECORD,
+// bundle's endpoint, tells a starter that it does (or why not), and records, in the
+// property-list file named by FERN_ENDPOINT_TARGET_RECORD,
 // its process id, its launch arguments and every command it receives. It ends by itself after
 // a quiet time.
 #include "Platform/ApplicationEndpoint.h"
@@ -39,7 +40,10 @@ int main(int argc, char** argv)
         return 0;
     }
     ApplicationEndpoint endpoint(bundlePath);
-    if (endpoint.listen() != ApplicationEndpoint::ListenResult::Listening)
+    const ApplicationEndpoint::ListenResult listened = endpoint.listen();
+    if (listened != ApplicationEndpoint::ListenResult::AnotherCopyRunning)
+        endpoint.reportToStarter();
+    if (listened != ApplicationEndpoint::ListenResult::Listening)
         return 1;
 
     const QString recordPath = qEnvironmentVariable("FERN_ENDPOINT_TARGET_RECORD");
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
         PropertyList::writeFile(recordPath, record);
         Log::line(u"endpoint-target: received "_s + command.toMessage().value(ScriptCommandKeys::kKind).toString());
         quiet.start(kQuietExitMs);
+        return ScriptCommand::Verdict::accepted();
     });
     return app.exec();
 }

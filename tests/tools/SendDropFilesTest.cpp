@@ -50,13 +50,17 @@ protected:
     {
         m_endpoint = std::make_unique<ApplicationEndpoint>(m_bundle, limits);
         ASSERT_EQ(m_endpoint->listen(), ApplicationEndpoint::ListenResult::Listening);
-        m_endpoint->setHandler([this](const ScriptCommand& command) { m_received.push_back(command); });
+        m_endpoint->setHandler([this](const ScriptCommand& command) {
+            m_received.push_back(command);
+            return m_verdict;
+        });
     }
 
     QTemporaryDir m_dir;
     QString m_bundle = m_dir.path() + u"/VK FernHarbour for Sample.app"_s;
     std::unique_ptr<ApplicationEndpoint> m_endpoint;
     std::vector<ScriptCommand> m_received;
+    ScriptCommand::Verdict m_verdict = ScriptCommand::Verdict::accepted();
 };
 
 TEST_F(SendDropFilesTest, SendsTheFilesWithTheOptionsGiven)
@@ -82,6 +86,39 @@ TEST_F(SendDropFilesTest, SendsTheFilesWithTheOptionsGiven)
                                         {SK::kIsSameSettingForNext, true},
                                         {SK::kIsPrintWithoutDlg, true},
                                         {SK::kIsPassPrintOrderDlg, true}}));
+}
+
+TEST_F(SendDropFilesTest, PrintsTheApplicationsVerdict)
+{
+    listen();
+    const struct {
+        const char* name;
+        ScriptCommand::Verdict verdict;
+        int exitCode;
+        QString out;
+        QString err;
+    } cases[] = {
+        {"accepted", ScriptCommand::Verdict::accepted(), 0, u"status: accepted\n"_s, {}},
+        {"accepted, a path not taken",
+         ScriptCommand::Verdict::accepted(u"Not taken (missing, or a folder):\n/d/x"_s),
+         0,
+         u"status: accepted\nmessage: Not taken (missing, or a folder):\n/d/x\n"_s,
+         {}},
+        {"refused",
+         ScriptCommand::Verdict::refused(u"A run is under way; the files were not taken."_s),
+         1,
+         {},
+         u"status: refused\nmessage: A run is under way; the files were not taken.\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_verdict = c.verdict;
+        const ToolRun run = sendDropFiles({m_bundle, u"/d/a.pdf"_s});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(m_received.size(), std::size(cases));
 }
 
 TEST_F(SendDropFilesTest, FailuresExitNonZeroWithTheReason)

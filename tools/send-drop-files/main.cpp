@@ -1,7 +1,9 @@
 // send-drop-files [options] <application bundle> <file>...
 // Sends one "drop files" command with the files and the options to the running copy of the
-// application bundle, starting it when it is not running, and prints the outcome. Exit code 0
-// when the application accepted the command, 1 when it did not, 2 on a usage error.
+// application bundle, starting it when it is not running, and prints the application's verdict:
+// "status: accepted" or "status: refused", then "message: ..." when it says more (why it refused,
+// which paths it did not take, why it could not be started). Exit code 0 when the application
+// accepted the command, 1 when it did not, 2 on a usage error.
 #include "Platform/ScriptCommand.h"
 #include "Platform/ScriptRunner.h"
 
@@ -70,5 +72,7 @@ int main(int argc, char** argv)
         return kExitRefused;
     }
     out << "status: accepted\n";
+    if (!outcome.message.isEmpty())
+        out << "message: " << outcome.message << '\n';
     return 0;
 }

@@ -152,18 +152,135 @@ TEST_F(FernQuillAppDelegateTest, DirectPrintAfterThePrintOrderWindowsOkSendsInIt
     EXPECT_FALSE(window().isShown());
 }
 
-TEST_F(FernQuillAppDelegateTest, DropFilesStopsAtTheFirstRefusedPath)
+TEST_F(FernQuillAppDelegateTest, DropFilesKeepsEveryAcceptablePathAndNamesTheRefusedInOneAlert)
+{
+    const QString missing = m_dir.filePath(u"missing.pdf"_s);
+    const QString missing2 = m_dir.filePath(u"gone.pdf"_s);
+    const QString folder = m_dir.path();
+    const QString notFound = u"The file \u201c%1\u201d was not found."_s;
+    const QString folderText = u"A folder cannot be printed. Choose the files inside it."_s;
+    const struct {
+        const char* name;
+        QStringList paths; // "?" marks where a refused path goes
+        QStringList refused;
+        QString title;
+        QString text;
+    } cases[] = {
+        {"nine paths, the third missing and the sixth a folder",
+         {u"1.pdf"_s, u"2.pdf"_s, u"?"_s, u"4.pdf"_s, u"5.pdf"_s, u"?"_s, u"7.pdf"_s, u"8.pdf"_s, u"9.pdf"_s},
+         {missing, folder},
+         u"Error"_s,
+         notFound.arg(missing) + u'\n' + folderText + u'\n' + folder},
+        {"only missing paths",
+         {u"?"_s, u"a.pdf"_s, u"?"_s},
+         {missing, missing2},
+         u"File not found"_s,
+         notFound.arg(missing) + u'\n' + notFound.arg(missing2)},
+    };
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        QStringList paths;
+        QStringList accepted;
+        qsizetype nextRefused = 0;
+        for (const QString& name : c.paths) {
+            if (name == u"?"_s) {
+                paths << c.refused[nextRefused++];
+            } else {
+                paths << document(name);
+                accepted << paths.last();
+            }
+        }
+        const Platform::ScriptCommand::Verdict verdict = m_delegate->doScriptCommand(
+            {{SK::kFilePathList, PlistArray(paths.cbegin(), paths.cend())}, {SK::kToPrinter, destinationText()}});
+        EXPECT_EQ(verdict, Platform::ScriptCommand::Verdict::accepted(u"Not taken (missing, or a folder):\n"_s +
+                                                                      c.refused.join(u'\n')));
+        EXPECT_TRUE(m_alerts.empty()) << "no alert inside the command";
+        ASSERT_TRUE(waitForShownWindow()) << "every acceptable path, with the command's arguments";
+        EXPECT_EQ(window().filePathArray(), accepted);
+        EXPECT_TRUE(window().holdsScriptArguments());
+        EXPECT_TRUE(m_delegate->collector().isAutoQuit()) << "an accepted command before any deactivation";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_alerts.empty(); }, kWaitMs));
+        QTest::qWait(50);
+        ASSERT_EQ(m_alerts.size(), 1u) << "one alert for all refused paths";
+        EXPECT_EQ(m_alerts[0].messageText, c.title);
+        EXPECT_EQ(m_alerts[0].informativeText, c.text);
+        EXPECT_TRUE(m_alerts[0].asSheet) << "the run goes on while it is open";
+        window().cancelButton();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_delegate->collector().isRunActive(); }, kWaitMs));
+    }
+    EXPECT_EQ(m_sim.requestCount(), 0);
+}
+
+TEST_F(FernQuillAppDelegateTest, DropFilesThatStartsNoRunIsRefusedWithTheReason)
+{
+    const QString missing = m_dir.filePath(u"missing.pdf"_s);
+    const struct {
+        const char* name;
+        bool duringARun;
+        PlistDict arguments;
+        QString message;
+        int beeps;
+        size_t alerts;
+    } cases[] = {
+        {"during a run", true, directPrint({document(u"b.pdf"_s)}, true),
+         u"A run is under way; the files were not taken."_s, 1, 0},
+        {"no list", false, PlistDict{{SK::kIsPrintWithoutDlg, true}}, u"The command names no files."_s, 0, 0},
+        {"an empty list", false, PlistDict{{SK::kFilePathList, PlistArray()}}, u"The command names no files."_s, 0, 0},
+        {"every path refused", false, directPrint({missing, m_dir.path()}, true),
+         u"Not taken (missing, or a folder):\n"_s + missing + u'\n' + m_dir.path(), 0, 1},
+    };
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_beeps = 0;
+        m_alerts.clear();
+        if (c.duringARun) {
+            m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+            ASSERT_TRUE(waitForShownWindow());
+        }
+        const int runs = runsStarted();
+        EXPECT_EQ(m_delegate->doScriptCommand(c.arguments), Platform::ScriptCommand::Verdict::refused(c.message));
+        EXPECT_EQ(m_beeps, c.beeps);
+        QTest::qWait(100);
+        EXPECT_EQ(m_alerts.size(), c.alerts);
+        EXPECT_EQ(runsStarted(), runs) << "no run for a refused command";
+        EXPECT_FALSE(window().holdsScriptArguments());
+        EXPECT_FALSE(m_delegate->collector().isAutoQuit());
+        if (c.duringARun) {
+            window().cancelButton();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !m_delegate->collector().isRunActive(); }, kWaitMs));
+        }
+    }
+}
+
+TEST_F(FernQuillAppDelegateTest, OpenIsAcceptedAtOnceAndItsPathsTakenAfterwards)
 {
     launch();
     const QString a = document(u"a.pdf"_s);
-    m_delegate->doScriptCommand(directPrint({a, m_dir.path(), document(u"c.pdf"_s)}, true));
+    const QString missing = m_dir.filePath(u"missing.pdf"_s);
+    EXPECT_EQ(m_delegate->handleScriptCommand(Platform::ScriptCommand::open({a, missing})),
+              Platform::ScriptCommand::Verdict::accepted());
+    EXPECT_TRUE(m_alerts.empty()) << "no alert inside the command";
+    ASSERT_TRUE(waitForShownWindow());
+    EXPECT_EQ(window().filePathArray(), QStringList{a});
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].messageText, u"File not found"_s);
+    EXPECT_FALSE(m_delegate->collector().isAutoQuit());
+}
+
+TEST_F(FernQuillAppDelegateTest, AnEndpointThatCannotListenIsShownInOneAlert)
+{
+    launch();
+    m_delegate->applicationEndpointFailed(u"the socket path is too long (107 bytes, at most 106): /r/x"_s);
+    EXPECT_TRUE(m_alerts.empty()) << "shown from the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_alerts.empty(); }, kWaitMs));
     ASSERT_EQ(m_alerts.size(), 1u);
     EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
-    ASSERT_TRUE(waitForShownWindow()) << "the first path alone, shown without the command's options";
-    EXPECT_EQ(window().filePathArray(), QStringList{a});
-    EXPECT_FALSE(window().holdsScriptArguments());
-    EXPECT_FALSE(m_delegate->collector().isAutoQuit()) << "a refused command";
-    EXPECT_EQ(m_sim.requestCount(), 0);
+    EXPECT_EQ(m_alerts[0].informativeText, u"Other programs cannot send documents to this application: the socket "
+                                           u"path is too long (107 bytes, at most 106): /r/x"_s);
+    EXPECT_TRUE(m_delegate->mainWindow()->isVisible()) << "the application goes on";
 }
 
 TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
