@@ -16,6 +16,12 @@ using Platform::EndpointClient;
 
 int main(int argc, char** argv)
 {
+    // Asked for alone, the usage line needs no window system, so it is given before Qt starts.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine early = CommandLine::parse(rawArguments); early.action == CommandLine::Action::Help)
+        return early.printUsage(u"FernQuill"_s);
     QApplication app(argc, argv);
     const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
     if (commandLine.action != CommandLine::Action::Run)
