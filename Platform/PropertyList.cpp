@@ -47,18 +47,28 @@ qint64 signedInteger(plist_t node)
 
 std::optional<PlistValue> fromNode(plist_t node, int depth);
 
+using IteratorPtr = std::unique_ptr<void, void (*)(void*)>;
+
+// Containers are walked with libplist's iterators, which step from one child to the next: asking
+// for an item by index walks the child list from its start, so reading N items that way takes N^2
+// steps.
 std::optional<PlistValue> fromArrayNode(plist_t node, int depth)
 {
     PlistArray array;
-    const uint32_t count = plist_array_get_size(node);
-    array.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, i), depth + 1);
+    array.reserve(plist_array_get_size(node));
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    const IteratorPtr iterOwner(iter, free);
+    for (;;) {
+        plist_t child = nullptr;
+        plist_array_next_item(node, iter, &child);
+        if (!child)
+            return PlistValue(std::move(array));
+        std::optional<PlistValue> item = fromNode(child, depth + 1);
         if (!item)
             return std::nullopt;
         array.push_back(std::move(*item));
     }
-    return PlistValue(std::move(array));
 }
 
 std::optional<PlistValue> fromDictNode(plist_t node, int depth)
@@ -66,7 +76,7 @@ std::optional<PlistValue> fromDictNode(plist_t node, int depth)
     PlistDict dict;
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
-    const std::unique_ptr<void, void (*)(void*)> iterOwner(iter, free);
+    const IteratorPtr iterOwner(iter, free);
     for (;;) {
         char* key = nullptr;
         plist_t child = nullptr;

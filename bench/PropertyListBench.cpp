@@ -1,9 +1,17 @@
 // Reading property lists grows linearly with the document: a dictionary of N distinct keys in XML,
-// and a binary document whose shared objects expand to N nodes.
+// a binary document whose shared objects expand to N nodes, and a binary array of N items (next
+// to libplist's own parse of the same bytes). So does the web service's reading of a reply whose
+// text is split by elements.
 
+#include "Common/WebService/PrintService/PrintService.h"
+#include "Common/WebService/PrintService/PrintServiceSoap.h"
 #include "Platform/PropertyList.h"
 
 #include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +61,71 @@ void readBinarySharedChain(benchmark::State& state)
 }
 // 18 levels is the largest tree the reader accepts (PropertyList::kMaxNodes).
 BENCHMARK(readBinarySharedChain)->DenseRange(14, 18, 2)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Integers and strings in turn, as the binary writer lays them out.
+QByteArray binaryArray(qsizetype items)
+{
+    Platform::PlistArray array;
+    array.reserve(size_t(items));
+    for (qsizetype i = 0; i < items; ++i)
+        array.push_back(i % 2 ? Platform::PlistValue(i) : Platform::PlistValue(QString::number(i)));
+    return Platform::PropertyList::write(Platform::PlistValue(std::move(array)),
+                                         Platform::PropertyList::Format::Binary);
+}
+
+void readBinaryArray(benchmark::State& state)
+{
+    const QByteArray bytes = binaryArray(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Platform::PropertyList::read(bytes));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(readBinaryArray)->Arg(25'000)->Arg(100'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// libplist's parse alone, the floor under the read above.
+void parseBinaryArrayInLibplist(benchmark::State& state)
+{
+    const QByteArray bytes = binaryArray(state.range(0));
+    for (auto _ : state) {
+        plist_t root = nullptr;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+        benchmark::DoNotOptimize(root);
+        plist_free(root);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseBinaryArrayInLibplist)
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->Arg(250'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// A reply whose status text is "O" followed by an empty element, repeated to the size in MiB.
+QByteArray splitTextReply(qsizetype mebibytes)
+{
+    const QByteArray piece = "O<b/>";
+    QByteArray reply = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                       "<getPrePostDeviceResponse><status>";
+    reply.reserve(mebibytes * 1024 * 1024 + 256);
+    while (reply.size() < mebibytes * 1024 * 1024)
+        reply += piece;
+    return reply + "</status></getPrePostDeviceResponse></soap:Body></soap:Envelope>";
+}
+
+void parseSplitTextReply(benchmark::State& state)
+{
+    PrintService::initialize();
+    const QByteArray reply = splitTextReply(state.range(0));
+    const auto definitions = PrintServiceSoap::definitions();
+    const auto definition = std::find_if(definitions.begin(), definitions.end(), [](const auto& candidate) {
+        return std::string_view(candidate.responseElement) == "getPrePostDeviceResponse";
+    });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrintServiceSoapOperation::parseReply(reply, *definition));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseSplitTextReply)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Platform/PropertyList.h"
 
 #include "GermanLocale.h"
+#include "PlistListSteps.h"
 #include "PrintTo.h"
 
 #include <QDir>
@@ -151,6 +152,49 @@ TEST_P(PropertyListRoundTrip, LeavesNilValuesOutOfContainers)
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip, ::testing::Values(Format::Xml, Format::Binary),
                          [](const auto& info) { return info.param == Format::Xml ? "Xml" : "Binary"; });
+
+// Containers of many items come back whole and in order, and reading them moves one step along
+// libplist's child list per item: asking for every item by index would walk about N^2 / 2 steps.
+TEST(PropertyListTest, BinaryContainersOfManyItemsAreReadInOneStepPerItem)
+{
+    constexpr int kItems = 20'000;
+    PlistArray array;
+    PlistDict dict;
+    PlistArray dicts;
+    for (int i = 0; i < kItems; ++i) {
+        array.push_back(i % 2 ? PlistValue(i) : PlistValue(u"item "_s + QString::number(i)));
+        // Keys in falling order, so that an order kept by sorting would show.
+        dict.insert(u"key "_s + QString::number(kItems - i), PlistValue(i));
+    }
+    for (int i = 0; i < 100; ++i) {
+        PlistDict inner;
+        for (int k = 0; k < 200; ++k)
+            inner.insert(QString::number(k * 7 % 200), PlistValue(i * 200 + k));
+        dicts.push_back(PlistValue(std::move(inner)));
+    }
+    struct Case {
+        const char* name;
+        PlistValue value;
+        quint64 items; // in every container, at every level
+    };
+    const Case cases[] = {
+        {"array", PlistValue(array), kItems},
+        {"dictionary", PlistValue(dict), kItems},
+        {"arrayOfDictionaries", PlistValue(dicts), 100 + 100 * 200},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = PropertyList::write(c.value, Format::Binary);
+        ASSERT_FALSE(bytes.isEmpty()) << c.name;
+        const quint64 before = PlistListSteps::count();
+        const std::optional<PlistValue> back = PropertyList::read(bytes);
+        const quint64 steps = PlistListSteps::count() - before;
+        ASSERT_TRUE(back.has_value()) << c.name;
+        EXPECT_TRUE(*back == c.value) << c.name;
+        EXPECT_TRUE(keyOrder(*back) == keyOrder(c.value)) << c.name;
+        // One step per item and one more per container, where its iterator says it is done.
+        EXPECT_LE(steps, 2 * c.items) << c.name;
+    }
+}
 
 TEST(PropertyListTest, BinaryKeepsMillisecondsOfDates)
 {

@@ -216,6 +216,11 @@ PrintServiceSoap::getStackerInfoListUsingParameters(const PrintService_getStacke
     return call(15, envelope("getStackerInfoList", "<iotId>1</iotId>"));
 }
 
+std::span<const PrintServiceSoapOperation::Definition> PrintServiceSoap::definitions()
+{
+    return kDefinitions;
+}
+
 PrintServiceSoapResponse PrintServiceSoap::call(int row, const QByteArray& body)
 {
     PrintServiceSoapOperation operation(*this, kDefinitions[row], body);

@@ -22,6 +22,8 @@
 #include <QNetworkCookie>
 #include <QUrl>
 
+#include <span>
+
 // The binding of the print server's web service: posts one operation's fixed request envelope
 // to the endpoint and waits for the reply on the calling thread (Platform::UrlLoader: the
 // thread's other event sources are served meanwhile, user input is not). One binding serves one
@@ -52,6 +54,10 @@ public:
     PrintServiceSoapResponse getJobFolderListUsingParameters(const PrintService_getJobFolderList& parameters);
     PrintServiceSoapResponse getFeederInfoListUsingParameters(const PrintService_getFeederInfoList& parameters);
     PrintServiceSoapResponse getStackerInfoListUsingParameters(const PrintService_getStackerInfoList& parameters);
+
+    // Every operation's response element, class and parse-error domain, in the service's numbering
+    // less one (the order of the calls above).
+    static std::span<const PrintServiceSoapOperation::Definition> definitions();
 
     // Runs the call, one thread at a time.
     PrintServiceSoapResponse performSynchronousOperation(PrintServiceSoapOperation& operation);

@@ -60,10 +60,14 @@ void SoapRuntime::registerType(const QString& typeName, SoapDecoder decoder)
 
 std::optional<QString> SoapRuntime::directText(xmlNode* node)
 {
+    // Each piece is appended once to the text so far: a text split by many elements stays linear.
     std::optional<QString> text;
     for (xmlNode* child = node->children; child; child = child->next) {
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-            text = text.value_or(QString()) + fromXml(child->content);
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            if (!text)
+                text.emplace();
+            text->append(fromXml(child->content));
+        }
     }
     return text;
 }

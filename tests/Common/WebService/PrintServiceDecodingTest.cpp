@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <atomic>
+
+// The sanitizers' allocator calls these hooks for every block it hands out and takes back; a
+// build without it has no such function.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*)) __attribute__((weak));
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,6 +49,37 @@ QString stringOf(const std::optional<SoapValue>& value)
 {
     return value && std::holds_alternative<QString>(*value) ? std::get<QString>(*value) : u"<none>"_s;
 }
+
+// The bytes the heap hands out while an object of this class lives. The hooks stay installed for
+// the process once the first object was made, and count nothing outside such a lifetime.
+class AllocatedBytes {
+public:
+    static bool available() { return __sanitizer_install_malloc_and_free_hooks != nullptr; }
+
+    AllocatedBytes()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+        EXPECT_TRUE(installed);
+        s_bytes = 0;
+        s_counting = true;
+    }
+    ~AllocatedBytes() { s_counting = false; }
+    AllocatedBytes(const AllocatedBytes&) = delete;
+    AllocatedBytes& operator=(const AllocatedBytes&) = delete;
+
+    quint64 bytes() const { return s_bytes; }
+
+private:
+    static void onMalloc(const volatile void* /*block*/, size_t size)
+    {
+        if (s_counting)
+            s_bytes += size;
+    }
+    static void onFree(const volatile void* /*block*/) {}
+
+    static inline std::atomic<bool> s_counting{false};
+    static inline std::atomic<quint64> s_bytes{0};
+};
 
 template <class T> std::shared_ptr<T> objectOf(const SoapValue& value)
 {
@@ -165,6 +203,49 @@ TEST(PrintServiceMessagesTest, ResponsesDecodeTheirFieldsWithTheirTables)
         EXPECT_EQ(jobs->bResult(), c.bResult) << c.inner.toStdString();
         EXPECT_EQ(jobs->nDetail(), c.nDetail) << c.inner.toStdString();
     }
+}
+
+TEST(SoapRuntimeTest, DirectTextJoinsThePiecesAroundOtherNodes)
+{
+    struct Case {
+        QByteArray inner;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"<x>O<b/>K</x>", u"OK"_s},
+        {"<x>a<b>inside</b>c<!-- note -->d<?pi data?>e</x>", u"acde"_s},
+        {"<x><![CDATA[<a>]]><b/>&amp;&#x41;<b/> z </x>", u"<a>&A z "_s},
+        {"<x>\n <b/>\t</x>", u"\n \t"_s},
+        {"<x><b>inside only</b></x>", std::nullopt},
+        {"<x/>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Element element(c.inner);
+        EXPECT_EQ(SoapRuntime::directText(element.node()), c.text) << c.inner.toStdString();
+    }
+}
+
+// A text cut into many pieces by elements is joined with each piece copied a bounded number of
+// times; copying the text so far for every piece would hand out about N^2 bytes.
+TEST(SoapRuntimeTest, DirectTextOfManyPiecesGrowsLinearly)
+{
+    constexpr int kPieces = 20'000;
+    QByteArray inner = "<x>";
+    QString joined;
+    for (int i = 0; i < kPieces; ++i) {
+        const QByteArray piece = i % 3 ? "O" : "\xc3\xa9t\xc3\xa9";
+        inner += (i % 5 ? piece : "<![CDATA[" + piece + "]]>") + "<b/>";
+        joined += QString::fromUtf8(piece);
+    }
+    const Element element(inner + "</x>");
+    if (!AllocatedBytes::available()) {
+        EXPECT_EQ(SoapRuntime::directText(element.node()), joined);
+        GTEST_SKIP() << "no allocator hooks in this build: the bytes are not counted";
+    }
+    const AllocatedBytes allocated;
+    const std::optional<QString> text = SoapRuntime::directText(element.node());
+    EXPECT_LE(allocated.bytes(), quint64(kPieces) * 256);
+    EXPECT_EQ(text, joined);
 }
 
 TEST(SoapRuntimeTest, NumbersFollowTheGrammarInTheCLocale)
