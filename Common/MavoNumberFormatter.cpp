@@ -39,6 +39,13 @@ bool MavoNumberFormatter::isAllowed(QChar c) const
     return c == u'.' || (c >= u'0' && c <= u'9');
 }
 
+double MavoNumberFormatter::shownNumber(double number) const
+{
+    if (!std::isfinite(number))
+        return number;
+    return QLocale::c().toDouble(QLocale::c().toString(number, 'f', m_decimals));
+}
+
 bool MavoNumberFormatter::consistsOfAllowed(QStringView text) const
 {
     return std::all_of(text.begin(), text.end(), [this](QChar c) { return isAllowed(c); });
@@ -66,8 +73,11 @@ bool MavoNumberFormatter::getObjectValue(Platform::PlistValue* value, const QStr
     for (QChar c : text)
         ascii += c.isDigit() ? QChar(u'0' + c.digitValue()) : c;
     bool ok = false;
-    const double number = m_allowsFloats ? QLocale::c().toDouble(ascii, &ok) : double(ascii.toLongLong(&ok));
-    if (!ok || !std::isfinite(number) || number < m_minimum || number > m_maximum) {
+    // Rounded to the shown decimals before the range check, against limits at the same
+    // precision: a value the field shows is always one it takes back.
+    const double number =
+        m_allowsFloats ? shownNumber(QLocale::c().toDouble(ascii, &ok)) : double(ascii.toLongLong(&ok));
+    if (!ok || !std::isfinite(number) || number < shownNumber(m_minimum) || number > shownNumber(m_maximum)) {
         if (errorDescription)
             *errorDescription = BSLocalizedString(u"Invalid number"_s);
         return false;

@@ -21,8 +21,9 @@ public:
     double maximum() const { return m_maximum; }
 
     QString stringForObjectValue(const Platform::PlistValue& value) const override;
-    // An empty text converts to no value. A text that is no number, or one outside the range,
-    // fails with "Invalid number".
+    // An empty text converts to no value. A fractional number is taken rounded to the shown
+    // decimals. A text that is no number, or one outside the range at the shown decimals, fails
+    // with "Invalid number".
     bool getObjectValue(Platform::PlistValue* value, const QString& text, QString* errorDescription) const override;
     bool isPartialStringValid(const QString& partial, TextRange proposedSelectedRange, const QString& original,
                               TextRange originalSelectedRange) const override;
@@ -34,6 +35,8 @@ public:
     std::optional<EditingRefusal> textShouldEndEditing(const EndOfEditing& field) const override;
 
 private:
+    // The number rounded to the shown decimals, as the field would show it.
+    double shownNumber(double number) const;
     bool isAllowed(QChar c) const;
     bool consistsOfAllowed(QStringView text) const;
 

@@ -3,6 +3,7 @@
 #include "FernLoft/DestinationKeys.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -40,15 +41,23 @@ int leadingInt(QStringView field)
 }
 
 // The launcher and the applets never write a line end after the text form, but a file read
-// whole may carry one.
+// whole may carry one, and a file with CR LF line ends split at its line feeds leaves the CR.
 QStringView withoutTrailingLineEnd(QStringView text)
 {
     if (text.endsWith(u"\r\n"))
         return text.chopped(2);
-    if (text.endsWith(u'\n'))
+    if (text.endsWith(u'\n') || text.endsWith(u'\r'))
         return text.chopped(1);
     return text;
 }
+
+bool isRefusedInName(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFFFE || c == 0xFFFF;
+}
+
+// The names of a record, as its getters give them.
+const QString* const kNameKeys[] = {&kNbpZone, &kNbpType, &kNbpObject, &kParamName, &kHostName};
 
 } // namespace
 
@@ -86,7 +95,34 @@ std::optional<DestinationInfo> DestinationInfo::destinationInfoWithString(const 
             info._setString(value.toString(), field.key);
         pos = tab;
     }
+    if (!info.hasValidNames())
+        return std::nullopt;
     return info;
+}
+
+bool DestinationInfo::isValidName(const QString& name)
+{
+    if (!name.isValidUtf16() || (!name.isEmpty() && name.front().isSpace()))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return isRefusedInName(c.unicode()); });
+}
+
+QString DestinationInfo::nameForLog(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (isRefusedInName(c.unicode()) || c.isSurrogate())
+            shown += u"\\u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+bool DestinationInfo::hasValidNames() const
+{
+    return std::all_of(std::begin(kNameKeys), std::end(kNameKeys),
+                       [this](const QString* key) { return isValidName(_stringForKey(*key, kNoText)); });
 }
 
 QString DestinationInfo::toString() const

@@ -18,9 +18,22 @@ public:
 
     // A record over a copy of the dictionary; nullopt unless the value is a dictionary.
     static std::optional<DestinationInfo> destinationInfoWithDictionary(const Platform::PlistValue& dictionary);
-    // A record parsed from the text form; nullopt for a null text. A malformed text fills the
-    // record as far as its fields reach.
+    // A record parsed from the text form; nullopt for a null text and for one whose fields hold
+    // a name that isValidName refuses. A malformed text fills the record as far as its fields
+    // reach.
     static std::optional<DestinationInfo> destinationInfoWithString(const QString& text);
+
+    // The one rule for the names a record holds (printer, display, host and AppleTalk names),
+    // applied wherever a name enters: no control character (C0, DEL, C1), no line or paragraph
+    // separator, nothing the stored forms cannot hold (U+FFFE, U+FFFF, an unpaired surrogate),
+    // and no white space at the start, which the text form's reader drops. Trailing blanks are
+    // kept by the text form and allowed. An empty name passes; emptiness is checked where a name
+    // is required.
+    static bool isValidName(const QString& name);
+    // The name for a log line, each character isValidName refuses shown as "\uXXXX".
+    static QString nameForLog(const QString& name);
+    // Whether every name the record holds passes isValidName.
+    bool hasValidNames() const;
 
     // The record's own dictionary, not a copy.
     Platform::PlistDict& toDictionary() { return _dictionary; }

@@ -31,6 +31,7 @@ inline const QString kStrEditHttpSetting = u"strEditHttpSetting"_s;
 inline const QString kMsgHttpEmptyHttpSettingName = u"msgHttpEmptyHttpSettingName"_s;
 inline const QString kMsgHttpEmptyProxyAddress = u"msgHttpEmptyProxyAddress"_s;
 inline const QString kMsgSameHttpSettingExists = u"msgSameHttpSettingExists"_s;
+inline const QString kMsgHttpInvalidHttpSettingName = u"msgHttpInvalidHttpSettingName"_s;
 inline const QString kMsgHttpCantGetPrinterList = u"msgHttpCantGetPrinterList"_s;
 // The column of the printer-select window's table.
 inline const QString kPrinterColumn = u"Printer"_s;

@@ -3,7 +3,10 @@
 #include "Common/PrintServerProtocol.h"
 #include "Common/QZHTTPRequest.h"
 #include "FernLoft/DestinationWindowKeys.h"
+#include "Platform/Log.h"
 #include "Platform/ServerUrl.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -11,9 +14,10 @@ namespace {
 
 const QString kHttpType = u"http"_s;
 
-bool holdsLineBreakOrTab(const QString& name)
+bool hasAcceptedCode(const QString& name, const QStringList& supportedIotTypes)
 {
-    return name.contains(u'\t') || name.contains(u'\r') || name.contains(u'\n');
+    return std::any_of(supportedIotTypes.begin(), supportedIotTypes.end(),
+                       [&](const QString& code) { return !code.isEmpty() && name.startsWith(code); });
 }
 
 } // namespace
@@ -81,12 +85,11 @@ QStringList HttpPrinterListFetch::_parsePrinters(const QString& value)
 
 bool HttpPrinterListFetch::_checkName(const QString& name, const QStringList& supportedIotTypes)
 {
-    if (name.size() <= PrintServerProtocol::kProductCodeLength || holdsLineBreakOrTab(name))
+    if (name.size() <= PrintServerProtocol::kProductCodeLength || !hasAcceptedCode(name, supportedIotTypes))
         return false;
-    for (const QString& code : supportedIotTypes) {
-        if (!code.isEmpty() && name.startsWith(code))
-            return true;
-    }
+    if (DestinationInfo::isValidName(name.mid(PrintServerProtocol::kProductCodeLength)))
+        return true;
+    Platform::Log::line(u"##### printer left out for its name: "_s + DestinationInfo::nameForLog(name));
     return false;
 }
 

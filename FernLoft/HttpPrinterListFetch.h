@@ -33,8 +33,9 @@ public:
     // The printer names of a "Y_PRINTER" value: entries ended by "/", each name up to its first
     // carriage return, leading white space and line ends skipped, empty entries skipped.
     static QStringList _parsePrinters(const QString& value);
-    // A name is kept when it begins with an accepted product code, something follows the code, and
-    // it holds no TAB, CR or LF (the text form of a destination could not carry it).
+    // A name is kept when it begins with an accepted product code and what follows the code is a
+    // printer name that DestinationInfo::isValidName takes; a name refused by that rule alone is
+    // logged.
     static bool _checkName(const QString& name, const QStringList& supportedIotTypes);
     // The server address a printer keeps as its nbpZone: the host as typed (an IPv6 zone with a
     // plain "%"), with ":port" when the address names one (an IPv6 host then in brackets); null

@@ -143,8 +143,14 @@ std::optional<Platform::PlistArray> WexcombeWrapper::nbpLookupResult(const QStri
         return std::nullopt;
     Platform::PlistArray dictionaries;
     for (const Platform::PlistValue& element : value->toArray()) {
-        if (element.isDict())
+        const std::optional<DestinationInfo> found = DestinationInfo::destinationInfoWithDictionary(element);
+        if (!found)
+            continue;
+        if (found->hasValidNames())
             dictionaries.push_back(element);
+        else
+            Platform::Log::line(u"##### destination left out for its names: "_s +
+                                DestinationInfo::nameForLog(found->description()));
     }
     return dictionaries;
 }
@@ -167,8 +173,10 @@ void WexcombeWrapper::applyHostNameWords(const QString& output, DestinationInfo&
             continue;
         const QString key = word.left(equals);
         const Platform::PlistValue value(word.mid(equals + 1));
-        if (key == DestinationKeys::kHostName)
+        if (key == DestinationKeys::kHostName && DestinationInfo::isValidName(value.toString()))
             node.setHostName(value.toString());
+        else if (key == DestinationKeys::kHostName)
+            Platform::Log::line(u"##### host name ignored: "_s + DestinationInfo::nameForLog(value.toString()));
         else if (key == DestinationKeys::kIotType)
             node.setIotType(value.toInt());
         else if (key == DestinationKeys::kIotSubType)

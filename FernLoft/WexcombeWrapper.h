@@ -41,13 +41,15 @@ public:
 
     // The readers of the tool's output, apart from the runs.
 
-    // The array of dictionaries that "--nbp_lookup" prints (non-dictionary elements dropped);
-    // nullopt for output that is no property-list array.
+    // The array of dictionaries that "--nbp_lookup" prints; non-dictionary elements and
+    // destinations holding a name DestinationInfo::isValidName refuses are dropped (the latter
+    // logged). nullopt for output that is no property-list array.
     static std::optional<Platform::PlistArray> nbpLookupResult(const QString& output);
     // The decimal integer that "--iottype" prints (white space around it allowed), as the 32 bits
     // it stands for; 0 for any other output.
     static int iotTypeResult(const QString& output);
     // The words of "--hostname" output ("key=value" separated by single spaces) applied to the
-    // node: "hostName" as text, "iotType" and "iotSubType" as integers; other keys are ignored.
+    // node: "hostName" as text, "iotType" and "iotSubType" as integers; other keys are ignored,
+    // and so is (logged) a host name that DestinationInfo::isValidName refuses.
     static void applyHostNameWords(const QString& output, DestinationInfo& node);
 };

@@ -21,6 +21,7 @@ public:
     static std::optional<QStringList> readLines(const QString& path);
     // The lines of a file's bytes; nullopt when they are too many or not UTF-8 text.
     static std::optional<QStringList> linesFromBytes(const QByteArray& bytes);
-    // The destination of the first line; nullopt when there is none or it gives no server address.
+    // The destination of the first line; nullopt when there is none, it gives no server address,
+    // or it holds a name that DestinationInfo::isValidName refuses.
     static std::optional<DestinationInfo> destinationFromLines(const QStringList& lines);
 };

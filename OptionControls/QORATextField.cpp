@@ -170,10 +170,19 @@ void QORATextField::takeIntValueFrom(const QObject* sender)
     textDidEndEditing();
 }
 
+double QORATextField::atShownPrecision(double number) const
+{
+    if (!std::isfinite(number))
+        return number;
+    return EntryFieldRules::numberOf(EntryFieldRules::printed(number, unitCFormat()));
+}
+
+// The text and the limits compared as the field shows them, so that the text a clamp shows is
+// never out of range itself.
 bool QORATextField::isOutOfRange() const
 {
-    const double number = EntryFieldRules::numberOf(text());
-    return number < mMinValue || number > mMaxValue;
+    const double number = atShownPrecision(EntryFieldRules::numberOf(text()));
+    return number < atShownPrecision(mMinValue) || number > atShownPrecision(mMaxValue);
 }
 
 void QORATextField::clampAndFormat()
@@ -222,7 +231,8 @@ bool QORATextField::shouldChangeText(const QString& wouldBe) const
         // A text without a digit yet ("-", "-.") stands for no number, so negative ranges can be
         // typed.
         return isNumFormat(wouldBe) &&
-               (EntryFieldRules::hasNoDigit(wouldBe) || EntryFieldRules::numberOf(wouldBe) <= mMaxValue);
+               (EntryFieldRules::hasNoDigit(wouldBe) ||
+                atShownPrecision(EntryFieldRules::numberOf(wouldBe)) <= atShownPrecision(mMaxValue));
     }
     return m_secure || isTextFormatForPageNum(wouldBe);
 }

@@ -81,6 +81,8 @@ protected:
 
 private:
     bool usesDecimalComma() const;
+    // The number rounded to the unit's decimals, as the field would show it.
+    double atShownPrecision(double number) const;
     bool isOutOfRange() const;
     void clampAndFormat();
     void updateDigitFromRange();

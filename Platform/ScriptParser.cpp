@@ -15,9 +15,6 @@ namespace SK = ScriptCommandKeys;
 
 namespace {
 
-// Upper size of a value a script builds (characters of a text, or of a list's texts together),
-// so that doubling a value line after line cannot exhaust memory.
-constexpr qsizetype kMaxValueChars = 16 * 1024 * 1024;
 constexpr qsizetype kMaxIntegerDigits = 18;
 
 struct Token {
@@ -97,17 +94,23 @@ std::optional<std::vector<Token>> tokenize(QStringView script, QString* error)
 
 using Value = std::variant<QString, qint64, QStringList>;
 
-qsizetype valueChars(const Value& value)
+bool listFits(const QStringList& list)
+{
+    if (list.size() > ScriptParser::kMaxValueItems)
+        return false;
+    qsizetype chars = 0;
+    for (const QString& item : list)
+        chars += item.size();
+    return chars <= ScriptParser::kMaxValueChars;
+}
+
+bool valueFits(const Value& value)
 {
     if (const auto* text = std::get_if<QString>(&value))
-        return text->size();
-    if (const auto* list = std::get_if<QStringList>(&value)) {
-        qsizetype chars = list->size();
-        for (const QString& item : *list)
-            chars += item.size();
-        return chars;
-    }
-    return 0;
+        return text->size() <= ScriptParser::kMaxValueChars;
+    if (const auto* list = std::get_if<QStringList>(&value))
+        return listFits(*list);
+    return true;
 }
 
 // Reads the tokens statement by statement and evaluates them as it goes: every value the
@@ -125,6 +128,22 @@ public:
     bool hasOpenHandler() const { return m_hasOpenHandler; }
 
 private:
+    // One level of nesting while it is read; entered() fails the read past the limit.
+    class Level {
+    public:
+        explicit Level(Reader& reader) : m_reader(reader) { ++m_reader.m_depth; }
+        ~Level() { --m_reader.m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        bool entered() const
+        {
+            return m_reader.m_depth <= ScriptParser::kMaxNesting || m_reader.fail(u"The script nests too deeply."_s);
+        }
+
+    private:
+        Reader& m_reader;
+    };
+
     const Token& peek(size_t ahead = 0) const { return m_tokens[std::min(m_next + ahead, m_tokens.size() - 1)]; }
     bool isWord(const QString& word, size_t ahead = 0) const
     {
@@ -170,6 +189,7 @@ private:
     QString m_application; // inside "tell application"
     bool m_ignoringResponses = false;
     bool m_hasOpenHandler = false;
+    int m_depth = 0;
 };
 
 bool Reader::fail(const QString& message)
@@ -281,6 +301,9 @@ bool Reader::openHandler()
 
 bool Reader::block(const QString& endWord)
 {
+    const Level level(*this);
+    if (!level.entered())
+        return false;
     while (!(isWord(u"end"_s) && isWord(endWord, 1))) {
         if (peek().type == Token::Type::End)
             return failExpected(u"\"end "_s + endWord + u'"');
@@ -349,7 +372,7 @@ bool Reader::repeatStatement()
         !listValue(collected, &targetItems))
         return false;
     targetItems += items;
-    if (valueChars(targetItems) > kMaxValueChars)
+    if (!listFits(targetItems))
         return fail(u"The list is too large."_s);
     m_variables.insert(target, targetItems);
     if (!items.isEmpty())
@@ -473,7 +496,7 @@ bool Reader::expression(Value* value)
         } else {
             return fail(u"Can't join these values."_s);
         }
-        if (valueChars(*value) > kMaxValueChars)
+        if (!valueFits(*value))
             return fail(u"The value is too large."_s);
     }
     return true;
@@ -508,8 +531,9 @@ bool Reader::term(Value* value)
         return true;
     }
     if (acceptWord(u"every"_s)) {
+        const Level level(*this);
         QStringList list;
-        if (!expectWords({u"item"_s, u"of"_s}) || !term(value) || !listValue(*value, &list))
+        if (!level.entered() || !expectWords({u"item"_s, u"of"_s}) || !term(value) || !listValue(*value, &list))
             return false;
         *value = list;
         return true;
@@ -520,8 +544,10 @@ bool Reader::term(Value* value)
 
 bool Reader::listLiteral(Value* value)
 {
+    const Level level(*this);
     QStringList items;
-    if (!expectSymbol(u'{'))
+    qsizetype chars = 0;
+    if (!level.entered() || !expectSymbol(u'{'))
         return false;
     if (!acceptSymbol(u'}')) {
         do {
@@ -529,6 +555,9 @@ bool Reader::listLiteral(Value* value)
             QString text;
             if (!term(&item) || !textValue(item, &text))
                 return false;
+            chars += text.size();
+            if (items.size() == ScriptParser::kMaxValueItems || chars > ScriptParser::kMaxValueChars)
+                return fail(u"The value is too large."_s);
             items << text;
         } while (acceptSymbol(u','));
         if (!expectSymbol(u'}'))

@@ -31,9 +31,16 @@ struct ScriptAction {
 class ScriptParser {
 public:
     static constexpr qsizetype kMaxScriptChars = 32 * 1024 * 1024;
+    // Upper size of a value a script builds (a text's characters; a list's items, and its texts'
+    // characters together), so that doubling a value line after line cannot exhaust memory.
+    static constexpr qsizetype kMaxValueChars = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxValueItems = 100'000;
+    // Lists, "every item of" and blocks inside one another, counted together; reading them
+    // recurses, so a deeper script is refused rather than exhausting the stack.
+    static constexpr int kMaxNesting = 256;
 
     // The actions of the script; nullopt, with the error's message in *error, when the script
-    // is none of the forms above or uses something undefined.
+    // is none of the forms above, uses something undefined, or passes one of the limits above.
     static std::optional<std::vector<ScriptAction>> parse(const QString& script, const QStringList& droppedItems,
                                                           QString* error);
 

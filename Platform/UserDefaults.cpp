@@ -1,6 +1,8 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/Alert.h"
 #include "Platform/Bundle.h"
+#include "Platform/CocoaFormat.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 
@@ -10,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdlib>
 #include <mutex>
@@ -29,6 +32,7 @@ struct Domain {
     QString filePath; // empty when the domain's name cannot be a file name
     PlistDict values;
     QSet<QString> changedKeys;
+    bool failureTold = false; // the user was told that the file could not be written
 
     // The dictionary the file holds: empty when there is no file, nullopt when it is unreadable.
     std::optional<PlistDict> readFile() const
@@ -106,6 +110,29 @@ PlistArray systemLanguages()
     for (const QString& name : std::as_const(names))
         languages.emplace_back(name);
     return languages;
+}
+
+// Tells the user, on the main thread, that a domain's file could not be written: until it can,
+// every change lives only as long as the process.
+void tellWriteFailure(const QString& filePath)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    const auto show = [filePath] {
+        const Bundle& bundle = Bundle::mainBundle();
+        Alert alert;
+        alert.setMessageText(bundle.localizedString(u"The settings could not be saved."_s));
+        alert.setInformativeText(cocoaFormat(
+            bundle.localizedString(u"The file \"%@\" could not be written. Settings changed from now on are kept "
+                                   u"only until the application quits."_s),
+            filePath));
+        alert.runModal();
+    };
+    if (QThread::currentThread() == application->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
 }
 
 std::mutex& sharedMutex()
@@ -301,11 +328,27 @@ void UserDefaults::setGlobalObject(const PlistValue& value, const QString& key)
 
 bool UserDefaults::synchronize()
 {
-    const std::lock_guard lock(d->mutex);
-    QDir().mkpath(d->directory);
-    const bool applicationWritten = d->application.synchronize();
-    const bool globalWritten = d->global.synchronize();
-    return applicationWritten && globalWritten;
+    bool written = true;
+    QStringList untold;
+    {
+        const std::lock_guard lock(d->mutex);
+        QDir().mkpath(d->directory);
+        for (Domain* stored : {&d->application, &d->global}) {
+            if (stored->synchronize()) {
+                stored->failureTold = false;
+                continue;
+            }
+            written = false;
+            if (!stored->failureTold && !stored->filePath.isEmpty()) {
+                stored->failureTold = true;
+                untold.append(stored->filePath);
+            }
+        }
+    }
+    // Outside the lock: the alert's modal session may let other code reach the defaults.
+    for (const QString& filePath : std::as_const(untold))
+        tellWriteFailure(filePath);
+    return written;
 }
 
 } // namespace Platform

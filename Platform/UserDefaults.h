@@ -60,7 +60,9 @@ public:
     PlistValue globalObjectForKey(const QString& key) const;
     void setGlobalObject(const PlistValue& value, const QString& key);
 
-    // Writes the changed domains; false when a write failed.
+    // Writes the changed domains; false when a write failed. The first failure of a domain's
+    // file (again after a write succeeded) is told to the user in an alert naming the file, on
+    // the main thread; a call from another thread queues it there.
     bool synchronize();
 
 private:

@@ -255,6 +255,16 @@ bool HttpAuthWinController::_isDuplicateName() const
                        [&](const DestinationInfo& other) { return other.httpDestinationName() == name; });
 }
 
+bool HttpAuthWinController::_refuseSettingName(bool refused, const QString& alertMessage)
+{
+    if (!refused)
+        return false;
+    Platform::Ui::beep();
+    WarningAlert(BSLocalizedString(alertMessage));
+    m_ui->mSettingName->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void HttpAuthWinController::okButton()
 {
     if (m_fetching) {
@@ -269,12 +279,10 @@ void HttpAuthWinController::okButton()
         _checkEmpty(ui.mServerAddress, kMsgHttpEmptyProxyAddress) ||
         _checkEmpty(ui.mProxyHost, kMsgHttpEmptyProxyAddress))
         return;
-    if (_isForAdd && _isDuplicateName()) {
-        Platform::Ui::beep();
-        WarningAlert(BSLocalizedString(kMsgSameHttpSettingExists));
-        ui.mSettingName->setFocus(Qt::OtherFocusReason);
+    if (_refuseSettingName(_isForAdd && _isDuplicateName(), kMsgSameHttpSettingExists) ||
+        _refuseSettingName(ui.mSettingName->isEnabled() && !DestinationInfo::isValidName(ui.mSettingName->text()),
+                           kMsgHttpInvalidHttpSettingName))
         return;
-    }
     _takeTypedValues();
     _setEnabledControls(false);
     _startFetch();

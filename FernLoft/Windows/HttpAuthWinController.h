@@ -73,6 +73,8 @@ private:
     // Beeps, alerts and focuses the field when it is enabled and empty; YES then.
     bool _checkEmpty(QLineEdit* field, const QString& alertMessage);
     bool _isDuplicateName() const;
+    // When refused: beep, warning alert with the message, the display-name field takes the focus.
+    bool _refuseSettingName(bool refused, const QString& alertMessage);
     void _setEnabledControls(bool flag);
     void _startFetch();
     static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes);

@@ -60,9 +60,58 @@ INSTANTIATE_TEST_SUITE_P(
                      u"Name"_s},
         TextFormCase{"TrailingCrLfIgnored", u"srv\thttp\tprn\t3\t1\tName\r\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1,
                      u"Name"_s},
-        TextFormCase{"OnlyOneLineEndIgnored", u"srv\thttp\tprn\t3\t1\tName\n\n"_s, u"srv"_s, u"http"_s, u"prn"_s, 3, 1,
-                     u"Name\n"_s}),
+        TextFormCase{"TrailingCarriageReturnIgnored", u"srv\thttp\tprn\t3\t1\tName\r"_s, u"srv"_s, u"http"_s, u"prn"_s,
+                     3, 1, u"Name"_s},
+        TextFormCase{"TrailingBlankOfTheDisplayNameKept", u"srv\thttp\tprn\t3\t1\tName "_s, u"srv"_s, u"http"_s,
+                     u"prn"_s, 3, 1, u"Name "_s}),
     [](const testing::TestParamInfo<TextFormCase>& info) { return std::string(info.param.name); });
+
+TEST(DestinationInfo, NameRule)
+{
+    const struct {
+        const char* name;
+        QString text;
+        bool valid;
+    } cases[] = {
+        {"plain", u"Printer 1"_s, true},
+        {"empty", u""_s, true},
+        {"trailing blank", u"Printer "_s, true},
+        {"letters of other scripts", u"\u30d7\u30ea\u30f3\u30bf"_s, true},
+        {"a pair of surrogates", u"P\U0001F5A8"_s, true},
+        {"leading blank", u" Printer"_s, false},
+        {"leading no-break space", u"\u00a0Printer"_s, false},
+        {"TAB", u"Prin\tter"_s, false},
+        {"line feed", u"Prin\nter"_s, false},
+        {"carriage return", u"Printer\r"_s, false},
+        {"SOH", u"Bad\u0001Name"_s, false},
+        {"NUL", QString::fromUtf16(u"Bad\0Name", 8), false},
+        {"DEL", u"Bad\u007fName"_s, false},
+        {"C1 next line", u"Bad\u0085Name"_s, false},
+        {"C1 last", u"Bad\u009fName"_s, false},
+        {"line separator", u"Bad\u2028Name"_s, false},
+        {"paragraph separator", u"Bad\u2029Name"_s, false},
+        {"noncharacter", u"Bad\uffffName"_s, false},
+        {"unpaired surrogate", u"Bad"_s + QChar(0xD800) + u"Name"_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DestinationInfo::isValidName(c.text), c.valid) << c.name;
+    EXPECT_EQ(DestinationInfo::nameForLog(u"Bad\u0001Name\u2028"_s), u"Bad\\u0001Name\\u2028"_s);
+}
+
+TEST(DestinationInfo, TextFormWithARefusedNameGivesNoRecord)
+{
+    for (const QString& text : {u"srv\thttp\tBad\u0001Name\t0\t0\tName"_s, u"srv\thttp\tprn\t0\t0\tTwo\nLines"_s,
+                                u"srv\thttp\tprn\t0\t0\tName\n\n"_s, u"srv\u2028\thttp\tprn\t0\t0\tName"_s,
+                                u"srv\thttp\tprn\t0\t0\tName\u0085"_s})
+        EXPECT_FALSE(DestinationInfo::destinationInfoWithString(text)) << text.toStdString();
+
+    DestinationInfo record;
+    record.setNbpZone(u"srv"_s);
+    record.setNbpObject(u"prn"_s);
+    EXPECT_TRUE(record.hasValidNames());
+    record.setHostName(u"host\u0001"_s);
+    EXPECT_FALSE(record.hasValidNames()) << "the host name is a name too";
+}
 
 TEST(DestinationInfo, NullTextOrNonDictionaryGivesNoRecord)
 {

@@ -55,6 +55,37 @@ TEST(MavoNumberFormatter, ConversionInTheCLocale)
     EXPECT_TRUE(value.isNull());
 }
 
+// What the formatter shows for a value it took, it takes again: the text is rounded to the shown
+// decimals before the range check, and the limits are compared at that precision.
+TEST(MavoNumberFormatter, TakesWhatItShows)
+{
+    const struct {
+        const char* name;
+        MavoNumberFormatter formatter;
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {"maximum rounded up", MavoNumberFormatter::floatFormatter(0, 1.96f), u"1.96"_s, u"2.0"_s},
+        {"minimum rounded down", MavoNumberFormatter::floatFormatter(0.04f, 10), u"0.04"_s, u"0.0"_s},
+        {"a float minimum just above its decimal", MavoNumberFormatter::floatFormatter(0.1f, 10), u"0.1"_s, u"0.1"_s},
+        {"two decimals", MavoNumberFormatter::floatFormatter(u"0.00"_s, 0, 0.126f), u"0.126"_s, u"0.13"_s},
+    };
+    for (const auto& c : cases) {
+        PlistValue value;
+        QString error;
+        ASSERT_TRUE(c.formatter.getObjectValue(&value, c.typed, &error)) << c.name;
+        const QString shown = c.formatter.stringForObjectValue(value);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        PlistValue again;
+        ASSERT_TRUE(c.formatter.getObjectValue(&again, shown, &error)) << c.name;
+        EXPECT_EQ(c.formatter.stringForObjectValue(again), shown) << c.name;
+    }
+    const MavoNumberFormatter scale = MavoNumberFormatter::floatFormatter(0, 1.96f);
+    PlistValue value;
+    QString error;
+    EXPECT_FALSE(scale.getObjectValue(&value, u"2.1"_s, &error)) << "beyond the limit at the shown precision";
+}
+
 TEST(MavoNumberFormatter, EndOfEditing)
 {
     const MavoNumberFormatter port = MavoNumberFormatter::intFormatter(0, 65535);

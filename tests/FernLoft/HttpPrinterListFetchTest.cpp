@@ -3,6 +3,8 @@
 #include "Common/AppPreference.h"
 #include "Platform/Bundle.h"
 #include "Platform/HttpStream.h"
+#include "Platform/Log.h"
+#include "Platform/XmlPropertyListWriter.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 
@@ -53,9 +55,22 @@ TEST(HttpPrinterListFetchTest, CheckNameWantsAnAcceptedCodeFollowedByAName)
         {"a TAB would break the text form", u"SMP01Sam\tple"_s, kSample, false},
         {"a line feed", u"SMP01Sam\nple"_s, kSample, false},
         {"a carriage return", u"SMP01Sam\rple"_s, kSample, false},
+        {"a control character the settings file cannot hold", u"SMP01Bad\u0001Name"_s, kSample, false},
+        {"DEL", u"SMP01Bad\u007fName"_s, kSample, false},
+        {"a C1 control", u"SMP01Bad\u0085Name"_s, kSample, false},
+        {"a line separator", u"SMP01Bad\u2028Name"_s, kSample, false},
+        {"a leading blank the text form would drop", u"SMP01 Name"_s, kSample, false},
+        {"a trailing blank the text form keeps", u"SMP01Name "_s, kSample, true},
+        {"a control character in the code", u"SMP0\u0001Name"_s, kSample, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HttpPrinterListFetch::_checkName(c.printer, c.codes), c.kept) << c.name;
+
+    const Platform::LogCapture log;
+    HttpPrinterListFetch::_checkName(u"OTH01Bad\u0001Name"_s, kSample);
+    EXPECT_TRUE(log.lines().isEmpty()) << "another product's printer is no refusal";
+    HttpPrinterListFetch::_checkName(u"SMP01Bad\u0001Name"_s, kSample);
+    EXPECT_EQ(log.lines(), QStringList{u"##### printer left out for its name: SMP01Bad\\u0001Name"_s});
 }
 
 TEST(HttpPrinterListFetchTest, ServerAddressKeepsThePortAndThePlainZone)
@@ -142,6 +157,11 @@ TEST_F(HttpPrinterListFetchServerTest, OtherProductsAreFilteredOut)
         {"several offered", u"SMP01First,OTH01Other,SMP01Second"_s, {u"First"_s, u"Second"_s}, Failure::None},
         {"only other products", u"OTH01Other,XYZ99More"_s, {}, Failure::NoAcceptedPrinter},
         {"no printer at all", u","_s, {}, Failure::NoAcceptedPrinter},
+        {"a name the settings could not store", u"SMP01Bad\u0001Name,SMP01Good"_s, {u"Good"_s}, Failure::None},
+        {"only names the settings could not store",
+         u"SMP01Bad\u0001Name,SMP01Line\u2028Break"_s,
+         {},
+         Failure::NoAcceptedPrinter},
     };
     for (const Case& c : cases) {
         m_sim.setScenario(u"printers"_s, c.printers);
@@ -151,6 +171,9 @@ TEST_F(HttpPrinterListFetchServerTest, OtherProductsAreFilteredOut)
         for (const DestinationInfo& printer : result.printers)
             objects << printer.nbpObject();
         EXPECT_EQ(objects, c.objects) << c.name;
+        for (const DestinationInfo& printer : result.printers)
+            EXPECT_FALSE(Platform::XmlPropertyListWriter::write(Platform::PlistValue(printer.toDictionary())).isEmpty())
+                << c.name << ": every offered printer can be saved";
     }
 }
 

@@ -151,6 +151,31 @@ TEST(WexcombeWrapperOutputTest, NbpLookupResultKeepsTheDictionaries)
     EXPECT_FALSE(WexcombeWrapper::nbpLookupResult(u""_s));
 }
 
+TEST(WexcombeWrapperOutputTest, NbpLookupResultLeavesOutDestinationsWithRefusedNames)
+{
+    const struct {
+        const char* name;
+        QString entry;
+    } cases[] = {
+        {"a TAB in the printer name", u"<key>nbpObject</key><string>Bad&#9;Name</string>"_s},
+        {"a line feed in the type", u"<key>nbpType</key><string>Bad&#10;Type</string>"_s},
+        {"a line separator in the zone", u"<key>nbpZone</key><string>Bad\u2028Zone</string>"_s},
+        {"a C1 control in the host name", u"<key>hostName</key><string>host\u0085</string>"_s},
+        {"a leading blank in the printer name", u"<key>nbpObject</key><string> Name</string>"_s},
+    };
+    for (const auto& c : cases) {
+        const QString plist = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array>"
+                              "<dict><key>nbpObject</key><string>Good</string></dict><dict>"_s +
+                              c.entry + u"</dict></array></plist>"_s;
+        const Platform::LogCapture log;
+        const auto dictionaries = WexcombeWrapper::nbpLookupResult(plist);
+        ASSERT_TRUE(dictionaries) << c.name;
+        ASSERT_EQ(dictionaries->size(), 1u) << c.name;
+        EXPECT_EQ(dictionaries->front().toDict().value(u"nbpObject"_s).toString(), u"Good"_s) << c.name;
+        EXPECT_TRUE(log.contains(u"##### destination left out for its names"_s)) << c.name;
+    }
+}
+
 TEST(WexcombeWrapperOutputTest, IotTypeResultReadsTheDecimalValue)
 {
     struct Case {
@@ -181,6 +206,13 @@ TEST(WexcombeWrapperOutputTest, HostNameWordsSetTheirKeysOnly)
     EXPECT_EQ(info.iotSubType(), 2);
     EXPECT_EQ(info.nbpObject(), u"First"_s);
     EXPECT_FALSE(info.toDictionary().contains(u"other"_s));
+
+    // A host name the settings could not store is left out; the other words still apply.
+    const Platform::LogCapture log;
+    WexcombeWrapper::applyHostNameWords(u"hostName=bad\u0001host iotType=5"_s, info);
+    EXPECT_EQ(info.hostName(), u"first.example"_s);
+    EXPECT_EQ(info.iotType(), 5);
+    EXPECT_EQ(log.lines(), QStringList{u"##### host name ignored: bad\\u0001host"_s});
 }
 
 TEST(WexcombeDataTest, TheStandInRefusesWhatItDoesNotKnow)

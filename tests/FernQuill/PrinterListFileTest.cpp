@@ -48,7 +48,17 @@ TEST_F(PrinterListFileTest, FirstLineIsTheDestination)
     EXPECT_EQ(info->httpDestinationName(), u"Floor 2"_s);
 }
 
-TEST_F(PrinterListFileTest, NoServerAddressIsNoDestination)
+TEST_F(PrinterListFileTest, CrLfLineEndsAreNotPartOfTheDisplayName)
+{
+    const std::optional<QStringList> lines =
+        PrinterListFile::readLines(write(u"list"_s, "10.0.0.5\thttp\tSample\t3\t0\tFloor 2\r\nsecond\r\n"));
+    ASSERT_TRUE(lines);
+    const std::optional<DestinationInfo> info = PrinterListFile::destinationFromLines(*lines);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->httpDestinationName(), u"Floor 2"_s);
+}
+
+TEST_F(PrinterListFileTest, NoServerAddressOrARefusedNameIsNoDestination)
 {
     struct Case {
         const char* name;
@@ -58,6 +68,9 @@ TEST_F(PrinterListFileTest, NoServerAddressIsNoDestination)
         {"empty file", ""},
         {"empty first line", "\n10.0.0.5\thttp\tSample\t3\t0\n"},
         {"no fields", "\t\t\t\t\n"},
+        {"a control character in the printer name", "10.0.0.5\thttp\tBad\x01Name\t3\t0\tFloor 2\n"},
+        {"a line separator in the display name", "10.0.0.5\thttp\tSample\t3\t0\tFloor\xe2\x80\xa8"
+                                                 "2\n"},
     };
     for (const Case& c : cases) {
         const std::optional<QStringList> lines =

@@ -133,6 +133,39 @@ TEST_F(QORATextFieldTest, OutOfRangeEditRaisesTheRangeAlertAndClamps)
     field.release()->deleteLater();
 }
 
+// A limit with more decimals than the unit shows: the clamped text shows the limit rounded, and
+// that text must be taken back without the range alert.
+TEST_F(QORATextFieldTest, TheShownLimitIsAccepted)
+{
+    const struct {
+        const char* name;
+        FieldSetup setup;
+        double value;
+        QString shown;
+    } cases[] = {
+        {"maximum rounded up", {3, 0, 1.96}, 1.96, u"2.0"_s}, {"maximum rounded down", {3, 0, 1.94}, 5, u"1.9"_s},
+        {"minimum rounded down", {3, 1.24, 10}, 0, u"1.2"_s}, {"minimum rounded up", {1, 1.126, 10}, 0, u"1.13"_s},
+        {"integer unit", {0, 0, 99.6}, 99.6, u"100"_s},
+    };
+    for (const auto& c : cases) {
+        auto field = makeField(c.setup);
+        field->setDoubleValue(c.value);
+        EXPECT_EQ(field->text(), c.shown) << c.name;
+        EXPECT_TRUE(field->shouldChangeText(c.shown)) << c.name;
+        edit(field.get(), c.shown);
+        EXPECT_EQ(field->text(), c.shown) << c.name;
+        EXPECT_TRUE(alerts.isEmpty()) << c.name;
+        field.release()->deleteLater();
+    }
+    // Beyond the limit at the shown precision, the text is still refused.
+    auto field = makeField({3, 0, 1.96});
+    EXPECT_FALSE(field->shouldChangeText(u"2.1"_s));
+    field->setStringValue(u"2.1"_s);
+    field->validate();
+    EXPECT_EQ(field->text(), u"2.0"_s);
+    EXPECT_EQ(alerts.size(), 1);
+}
+
 TEST_F(QORATextFieldTest, TextModePostsOnlyWhenTheTextChanged)
 {
     auto* field = makeField({10, 0, 0, false}).release();

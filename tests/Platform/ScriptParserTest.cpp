@@ -203,4 +203,75 @@ TEST(ScriptParser, ValuesCannotGrowWithoutBound)
     EXPECT_EQ(parseError(script), u"The value is too large."_s);
 }
 
+// A list of empty texts holds few characters but costs memory by its items.
+TEST(ScriptParser, ListsCannotGrowPastTheItemCap)
+{
+    const auto doubled = [](int times) {
+        QString script = u"set x to {\"\"}\n"_s;
+        for (int i = 0; i < times; ++i)
+            script += u"set x to x & x\n"_s;
+        return script;
+    };
+    QString literal = u"set x to {\"\""_s;
+    for (qsizetype i = 1; i <= ScriptParser::kMaxValueItems; ++i)
+        literal += u",\"\""_s;
+    literal += u'}';
+    const QString tooLarge = u"The value is too large."_s;
+    const struct {
+        const char* name;
+        QString script;
+        QString error;
+    } cases[] = {
+        {"doubled to a million items", doubled(20), tooLarge},
+        {"a literal one item past the cap", literal, tooLarge},
+        {"dropped items gathered past the cap",
+         u"on open (l)\nset t to {}\nrepeat with i in l\nset end of t to i as alias\nend repeat\n"
+         u"repeat with i in l\nset end of t to i as alias\nend repeat\nend open"_s,
+         u"The list is too large."_s},
+    };
+    const QStringList dropped(ScriptParser::kMaxValueItems / 2 + 1, u"/d"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseError(c.script, dropped), c.error);
+    }
+    QString error;
+    EXPECT_TRUE(ScriptParser::parse(doubled(16), {}, &error)) << "65,536 items are within the cap";
+}
+
+TEST(ScriptParser, NestingHasALimit)
+{
+    const auto nested = [](const QString& open, int levels, const QString& inner, const QString& close) {
+        return open.repeated(levels) + inner + close.repeated(levels);
+    };
+    const QString set = u"set x to "_s;
+    const int limit = ScriptParser::kMaxNesting;
+    const struct {
+        const char* name;
+        QString script;
+        QString error; // empty: the script is read
+    } cases[] = {
+        {"ignoring blocks at the limit",
+         nested(u"ignoring application responses\n"_s, limit, {}, u"end ignoring\n"_s),
+         {}},
+        {"ignoring blocks past the limit",
+         nested(u"ignoring application responses\n"_s, limit + 1, {}, u"end ignoring\n"_s),
+         u"The script nests too deeply."_s},
+        {"every item of at the limit", set + nested(u"every item of "_s, limit - 1, u"{\"a\"}"_s, {}), {}},
+        {"every item of past the limit", set + nested(u"every item of "_s, limit, u"{\"a\"}"_s, {}),
+         u"The script nests too deeply."_s},
+        {"lists past the limit", set + nested(u"{"_s, limit + 1, {}, u"}"_s), u"The script nests too deeply."_s},
+        {"forty thousand open lists", set + nested(u"{"_s, 40'000, {}, {}), u"The script nests too deeply."_s},
+        {"blocks and lists together",
+         nested(u"ignoring application responses\n"_s, limit - 1, u"set x to {{}}\n"_s, u"end ignoring\n"_s),
+         u"The script nests too deeply."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const bool read = ScriptParser::parse(c.script, {}, &error).has_value();
+        EXPECT_EQ(read, c.error.isEmpty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 } // namespace

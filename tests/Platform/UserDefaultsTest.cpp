@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
@@ -176,6 +177,7 @@ TEST_F(UserDefaultsTest, FailedSynchronizeKeepsChangesForTheNextTry)
 {
     const QString blocked = m_dir.filePath(u"blocked"_s);
     ASSERT_TRUE(QFile(blocked).open(QIODevice::WriteOnly)); // a file where the folder should be
+    Platform::Alert::setResponder([](const Platform::AlertRequest&) { return Platform::NSAlertFirstButtonReturn; });
     UserDefaults defaults(kDomain, blocked);
     defaults.setObject(PlistValue(1), u"K"_s);
     const Platform::LogCapture log;
@@ -186,6 +188,40 @@ TEST_F(UserDefaultsTest, FailedSynchronizeKeepsChangesForTheNextTry)
     ASSERT_TRUE(QFile::remove(blocked));
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(kDomain, blocked).objectForKey(u"K"_s), PlistValue(1));
+}
+
+// A value the file cannot hold makes every write of the domain fail; the user is told once, with
+// the file's name, and again only after a write succeeded in between.
+TEST_F(UserDefaultsTest, AFailedWriteIsToldOnceWithTheFileName)
+{
+    QStringList alerts;
+    Platform::Alert::setResponder([&alerts](const Platform::AlertRequest& request) {
+        alerts << request.informativeText;
+        return Platform::NSAlertFirstButtonReturn;
+    });
+    const auto defaults = open();
+    defaults->setObject(PlistValue(u"Bad\u0001Name"_s), u"K"_s);
+    EXPECT_FALSE(defaults->synchronize());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains(domainFile())) << alerts.first().toStdString();
+    defaults->setObject(PlistValue(1), u"Other"_s);
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_EQ(alerts.size(), 1) << "told once";
+
+    defaults->setObject(PlistValue(u"Good"_s), u"K"_s);
+    EXPECT_TRUE(defaults->synchronize());
+    defaults->setObject(PlistValue(u"\u0002"_s), u"K"_s);
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_EQ(alerts.size(), 2) << "a new failure after a good write is told again";
+
+    // From a worker thread the alert waits for the main thread.
+    const auto other = open(u"org.fernharbour.test.Other"_s);
+    other->setObject(PlistValue(u"\u0003"_s), u"K"_s);
+    std::thread([&other] { EXPECT_FALSE(other->synchronize()); }).join();
+    EXPECT_EQ(alerts.size(), 2);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(alerts.size(), 3);
+    EXPECT_TRUE(alerts.last().contains(domainFile(u"org.fernharbour.test.Other"_s)));
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileIsNotTakenAsEmpty)

@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<DestinationInfo> info =
         DestinationInfo::destinationInfoWithString(QString::fromUtf8(FuzzSupport::bytes(data, size)));
     if (!info)
-        std::abort(); // only a null text gives none
-    (void)info->toString();
+        return 0;
+    // Only names the rule takes come through, and their text form reads back.
+    if (!info->hasValidNames() || !DestinationInfo::destinationInfoWithString(info->toString()))
+        std::abort();
     (void)info->description();
     (void)DestinationInfo::destinationInfoWithDictionary(Platform::PlistValue(info->toDictionary()));
     return 0;

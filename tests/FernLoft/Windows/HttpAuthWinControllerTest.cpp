@@ -176,6 +176,12 @@ TEST_F(HttpAuthWinControllerTest, OkChecksTheFieldsBeforeAnyRequest)
         {"empty server address", u"Home"_s, u""_s, false, text("msgHttpEmptyProxyAddress"), "mServerAddress"},
         {"proxy without host", u"Home"_s, u"srv"_s, true, text("msgHttpEmptyProxyAddress"), "mProxyHost"},
         {"display name taken", u"Office"_s, u"srv"_s, false, text("msgSameHttpSettingExists"), "mSettingName"},
+        {"display name with a leading blank", u" Home"_s, u"srv"_s, false, text("msgHttpInvalidHttpSettingName"),
+         "mSettingName"},
+        {"display name with a line feed", u"Ho\nme"_s, u"srv"_s, false, text("msgHttpInvalidHttpSettingName"),
+         "mSettingName"},
+        {"display name with a line separator", u"Ho\u2028me"_s, u"srv"_s, false, text("msgHttpInvalidHttpSettingName"),
+         "mSettingName"},
     };
     for (const Case& c : cases) {
         m_alerts.clear();
