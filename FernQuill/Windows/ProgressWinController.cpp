@@ -238,8 +238,11 @@ int ProgressWinController::showAlertAndCancelIfNeed(const QString& messageKey)
     alert.addButtonWithTitle(BSLocalizedString(JobKeys::kStrAbort));
     alert.addButtonWithTitle(BSLocalizedString(JobKeys::kStrContinue));
     const int result = alert.runModal();
-    if (result != Platform::NSAlertSecondButtonReturn)
+    if (result != Platform::NSAlertSecondButtonReturn) {
         _task.send(&TaskMethods::cancel);
+        if (!_jobList.empty())
+            _jobList.front()->requestAbort().abort();
+    }
     _task.send(&TaskMethods::resume);
     return result;
 }
