@@ -9,16 +9,28 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 namespace Protocol = PrintServerProtocol;
 
 namespace {
 
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-constexpr qsizetype kMaxBodyTextBytes = 4 * 1024 * 1024;
 constexpr int kHttpOk = 200;
 constexpr int kHttpServerError = 500;
 constexpr qint64 kStalledReadBuffer = 4096;
+
+// The keys that act while a request is read.
+constexpr const char16_t* kRequestKeys[] = {
+    u"close-on-accept", u"drop-after-request-bytes", u"stall-after-request-bytes", u"stall-for-ms",
+    u"heads-only",      u"count-document",
+};
+
+// The values of "bad-head".
+constexpr int kNoStatusCode = 1;
+constexpr int kHeaderWithoutColon = 2;
+constexpr int kLengthNoNumber = 3;
 
 qsizetype headEnd(const QByteArray& head)
 {
@@ -56,6 +68,25 @@ QByteArray resultLine(int result)
     return QByteArray(Protocol::kResult) + '=' + QByteArray::number(result) + '\n';
 }
 
+// The head whole, then the body byte by byte.
+QList<QByteArray> trickled(const QByteArray& reply, qsizetype headSize)
+{
+    QList<QByteArray> parts{reply.left(headSize)};
+    for (qsizetype pos = headSize; pos < reply.size(); ++pos)
+        parts.append(reply.mid(pos, 1));
+    return parts;
+}
+
+QList<QByteArray> inPieces(const QByteArray& reply, int pieces)
+{
+    pieces = std::max(1, pieces);
+    const qsizetype pieceSize = std::max<qsizetype>(1, (reply.size() + pieces - 1) / pieces);
+    QList<QByteArray> parts;
+    for (qsizetype pos = 0; pos < reply.size(); pos += pieceSize)
+        parts.append(reply.mid(pos, pieceSize));
+    return parts;
+}
+
 } // namespace
 
 CgiConnection::CgiConnection(QTcpSocket* socket, JobStore& store, Scenario& scenario, QObject* parent)
@@ -68,7 +99,7 @@ CgiConnection::CgiConnection(QTcpSocket* socket, JobStore& store, Scenario& scen
 
 void CgiConnection::onReadyRead()
 {
-    if (m_phase == Phase::Stalled)
+    if (m_stalled)
         return;
     if (m_phase == Phase::Replying) {
         m_pendingInput += m_socket->readAll();
@@ -79,70 +110,127 @@ void CgiConnection::onReadyRead()
 
 void CgiConnection::beginRequest()
 {
+    m_begun = true;
     m_scenario.reload(m_store.scenarioPath());
     m_raw = m_store.beginRequest(&m_number);
-    m_dropAfter = m_scenario.intValue(QString(), u"drop-after-request-bytes"_s, -1);
-    m_stallAfter = m_scenario.intValue(QString(), u"stall-after-request-bytes"_s, -1);
-    m_stallForMs = m_scenario.intValue(QString(), u"stall-for-ms"_s, 0);
-    m_headsOnly = m_scenario.intValue(QString(), u"heads-only"_s, 0) != 0;
-    m_countDocument = m_scenario.intValue(QString(), u"count-document"_s, 0) != 0;
+    m_lookingAhead = std::any_of(std::begin(kRequestKeys), std::end(kRequestKeys), [this](const char16_t* key) {
+        return m_scenario.hasCommandForm(QString::fromUtf16(key));
+    });
+    if (!m_lookingAhead)
+        applyRequestKeys(QString(), -1);
+}
+
+// Holds the request's first bytes until its command is known; then hands them all back.
+bool CgiConnection::lookAhead(QByteArray& data)
+{
+    m_lookAhead += std::exchange(data, QByteArray());
+    const std::optional<CgiRequest::Command> command = CgiRequest::peekCommand(m_lookAhead);
+    if (!command)
+        return false;
+    m_lookingAhead = false;
+    applyRequestKeys(QString::fromLatin1(command->name), command->end);
+    data = std::exchange(m_lookAhead, QByteArray());
+    return true;
+}
+
+// commandEnd: where the request's command was read, or -1 while it is not known.
+void CgiConnection::applyRequestKeys(const QString& command, qint64 commandEnd)
+{
+    m_dropAfter = m_scenario.intValue(command, u"drop-after-request-bytes"_s, -1);
+    m_stallAfter = m_scenario.intValue(command, u"stall-after-request-bytes"_s, -1);
+    m_stallForMs = m_scenario.intValue(command, u"stall-for-ms"_s, 0);
+    m_headsOnly = m_scenario.intValue(command, u"heads-only"_s, 0) != 0;
+    m_countDocument = m_scenario.intValue(command, u"count-document"_s, 0) != 0;
+    // Without a command the server closed the connection at accept already.
+    const bool close = commandEnd >= 0 && m_scenario.intValue(command, u"close-on-accept"_s, 0) != 0;
+    m_closeAfter = close ? commandEnd : -1;
 }
 
 void CgiConnection::resumeAfterStall()
 {
-    QByteArray rest = std::exchange(m_pendingInput, QByteArray());
+    m_stalled = false;
     m_stallAfter = -1;
-    m_phase = Phase::Body;
     m_socket->setReadBufferSize(0);
-    feed(std::move(rest));
-    if (m_phase == Phase::Body)
-        onReadyRead();
+    handleIfComplete();
+    feed(std::exchange(m_pendingInput, QByteArray()));
+    onReadyRead();
 }
 
 void CgiConnection::feed(QByteArray data)
 {
+    if (!m_begun && !data.isEmpty())
+        beginRequest();
+    if (m_lookingAhead && !lookAhead(data))
+        return;
     while (!data.isEmpty() && (m_phase == Phase::Head || m_phase == Phase::Body)) {
-        if (!m_raw)
-            beginRequest();
-        const bool isBody = m_phase == Phase::Body;
-        qsizetype take = 0;
-        if (isBody) {
-            take = qsizetype(std::min<qint64>(data.size(), m_contentLength - m_bodyReceived));
-        } else if (!takeHead(data, &take)) {
-            m_socket->abort();
+        if (!takeChunk(data))
+            return;
+        if (m_stalled) {
+            stall(std::move(data));
             return;
         }
-        QByteArray chunk = data.left(take);
-        data.remove(0, take);
-        const bool drop = m_dropAfter >= 0 && m_requestBytes + chunk.size() >= m_dropAfter;
-        if (drop)
-            chunk.truncate(qsizetype(m_dropAfter - m_requestBytes));
-        if (m_raw && !(isBody && m_headsOnly)) {
-            m_raw->write(chunk);
-            m_raw->flush();
-        }
-        m_requestBytes += chunk.size();
-        if (drop) {
-            m_socket->abort();
-            return;
-        }
-        if (isBody)
-            consumeBody(chunk);
-        if (m_stallAfter >= 0 && m_requestBytes >= m_stallAfter) {
-            m_phase = Phase::Stalled;
-            m_socket->setReadBufferSize(kStalledReadBuffer);
-            if (m_stallForMs > 0) {
-                // What was already read waits with the socket's own buffer.
-                m_pendingInput = data;
-                QTimer::singleShot(m_stallForMs, this, &CgiConnection::resumeAfterStall);
-            }
-            return;
-        }
-        if (m_phase == Phase::Body && m_bodyReceived >= m_contentLength)
-            handleRequest();
+        handleIfComplete();
     }
     if (m_phase == Phase::Replying)
         m_pendingInput += data;
+}
+
+// Reads the request's next chunk (its head, or body bytes) off the data; false when that ended
+// the connection.
+bool CgiConnection::takeChunk(QByteArray& data)
+{
+    const bool isBody = m_phase == Phase::Body;
+    qsizetype take = 0;
+    if (isBody) {
+        take = qsizetype(std::min<qint64>(data.size(), m_contentLength - m_bodyReceived));
+    } else if (!takeHead(data, &take)) {
+        m_socket->abort();
+        return false;
+    }
+    QByteArray chunk = data.left(take);
+    data.remove(0, take);
+    const qint64 endAt =
+        m_dropAfter < 0 || (m_closeAfter >= 0 && m_closeAfter < m_dropAfter) ? m_closeAfter : m_dropAfter;
+    const bool ends = endAt >= 0 && m_requestBytes + chunk.size() >= endAt;
+    if (ends)
+        chunk.truncate(qsizetype(endAt - m_requestBytes));
+    if (m_raw && !(isBody && m_headsOnly)) {
+        m_raw->write(chunk);
+        m_raw->flush();
+    }
+    m_requestBytes += chunk.size();
+    if (ends) {
+        endEarly();
+        return false;
+    }
+    if (isBody)
+        consumeBody(chunk);
+    m_stalled = m_stallAfter >= 0 && m_requestBytes >= m_stallAfter;
+    return true;
+}
+
+void CgiConnection::endEarly()
+{
+    if (m_requestBytes == m_dropAfter)
+        m_socket->abort();
+    else
+        m_socket->disconnectFromHost();
+}
+
+void CgiConnection::stall(QByteArray rest)
+{
+    m_socket->setReadBufferSize(kStalledReadBuffer);
+    if (m_stallForMs <= 0)
+        return;
+    // What was already read waits with the socket's own buffer.
+    m_pendingInput = std::move(rest);
+    QTimer::singleShot(m_stallForMs, this, &CgiConnection::resumeAfterStall);
+}
+
+void CgiConnection::handleIfComplete()
+{
+    if (m_phase == Phase::Body && m_bodyReceived >= m_contentLength)
+        handleRequest();
 }
 
 bool CgiConnection::takeHead(QByteArray& data, qsizetype* taken)
@@ -152,7 +240,7 @@ bool CgiConnection::takeHead(QByteArray& data, qsizetype* taken)
     const qsizetype end = headEnd(m_head);
     if (end < 0) {
         *taken = data.size();
-        return m_head.size() <= kMaxHeadBytes;
+        return m_head.size() <= CgiRequest::kMaxHeadBytes;
     }
     *taken = end - before;
     m_head.truncate(end);
@@ -190,7 +278,7 @@ void CgiConnection::consumeBody(const QByteArray& bytes)
         QByteArray rest = m_bodyText.mid(dataStart);
         m_bodyText.truncate(dataStart);
         startFileData(std::move(rest));
-    } else if (m_bodyText.size() > kMaxBodyTextBytes) {
+    } else if (m_bodyText.size() > CgiRequest::kMaxFormTextBytes) {
         m_socket->abort();
     }
 }
@@ -235,6 +323,10 @@ void CgiConnection::handleRequest()
         CgiRequest::addFormParameters(m_bodyText, m_params);
     }
     const QString command = QString::fromLatin1(m_params.value(Protocol::kCommand));
+    if (m_scenario.intValue(command, u"reset"_s, 0) != 0) {
+        resetConnection();
+        return;
+    }
     const QByteArray cgiPath = QByteArray(Protocol::kCgiDirectory) + Protocol::kCgiProgram;
     int status = kHttpOk;
     QByteArray body;
@@ -333,31 +425,54 @@ QByteArray CgiConnection::answer(const QString& command, int* status)
     return resultLine(Protocol::kResultServerError);
 }
 
+void CgiConnection::resetConnection()
+{
+    // With a zero linger time, closing sends a reset instead of an orderly end.
+    const linger hard{1, 0};
+    ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    m_socket->abort();
+}
+
 void CgiConnection::sendReply(const QString& command, int status, const QByteArray& body)
 {
     const bool withLength = m_scenario.intValue(command, u"content-length"_s, 1) != 0;
-    const bool closeAfter = !m_keepAlive || !withLength;
+    int badHead = m_scenario.intValue(command, u"bad-head"_s, 0);
+    if (badHead != kNoStatusCode && badHead != kHeaderWithoutColon && badHead != kLengthNoNumber)
+        badHead = 0;
+    // After a head the client cannot trust, nothing more can follow on the connection.
+    const bool closeAfter = !m_keepAlive || !withLength || badHead != 0;
     QByteArray reply;
     if (m_scenario.intValue(command, u"garbage"_s, 0) != 0) {
         static const char kGarbage[] = "\x01\x02 no reply of ours \xff\r\n\r\n";
-        reply = QByteArray(kGarbage, sizeof kGarbage - 1) + body;
+        reply = QByteArray(kGarbage, sizeof kGarbage - 1);
     } else {
-        reply = (m_http11 ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(status) + ' ' + reasonPhrase(status) +
-                "\r\nContent-Type: text/plain\r\n";
-        if (withLength)
-            reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        reply += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-        reply += body;
+        reply = replyHead(status, body.size(), badHead, withLength, closeAfter);
     }
+    const qsizetype headSize = reply.size();
+    reply += body;
     const qint64 dropAfter = m_scenario.intValue(command, u"drop-after-reply-bytes"_s, -1);
     if (dropAfter >= 0)
         reply.truncate(qsizetype(dropAfter));
-    const int pieces = std::max(1, m_scenario.intValue(command, u"pieces"_s, 1));
-    const qsizetype pieceSize = std::max<qsizetype>(1, (reply.size() + pieces - 1) / pieces);
-    QList<QByteArray> parts;
-    for (qsizetype pos = 0; pos < reply.size(); pos += pieceSize)
-        parts.append(reply.mid(pos, pieceSize));
-    sendPieces(parts, m_scenario.intValue(command, u"pause-ms"_s, 0), closeAfter || dropAfter >= 0);
+    const int trickleMs = m_scenario.intValue(command, u"trickle-ms"_s, 0);
+    const QList<QByteArray> parts =
+        trickleMs > 0 ? trickled(reply, headSize) : inPieces(reply, m_scenario.intValue(command, u"pieces"_s, 1));
+    const int pauseMs = trickleMs > 0 ? trickleMs : m_scenario.intValue(command, u"pause-ms"_s, 0);
+    sendPieces(parts, pauseMs, closeAfter || dropAfter >= 0);
+}
+
+QByteArray CgiConnection::replyHead(int status, qsizetype bodySize, int badHead, bool withLength, bool closeAfter) const
+{
+    QByteArray head = m_http11 ? "HTTP/1.1 " : "HTTP/1.0 ";
+    if (badHead != kNoStatusCode)
+        head += QByteArray::number(status) + ' ';
+    head += reasonPhrase(status) + "\r\n";
+    head += badHead == kHeaderWithoutColon ? "Content-Type text/plain\r\n" : "Content-Type: text/plain\r\n";
+    if (badHead == kLengthNoNumber)
+        head += "Content-Length: " + QByteArray::number(bodySize) + "x\r\n";
+    else if (withLength)
+        head += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+    head += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    return head;
 }
 
 void CgiConnection::sendPieces(QList<QByteArray> pieces, int pauseMs, bool closeAfter)
@@ -388,6 +503,9 @@ void CgiConnection::finishExchange(bool closeAfter)
 void CgiConnection::resetRequest()
 {
     m_phase = Phase::Head;
+    m_begun = false;
+    m_lookingAhead = false;
+    m_lookAhead.clear();
     m_raw.reset();
     m_requestBytes = 0;
     m_head.clear();

@@ -22,11 +22,17 @@ public:
     CgiConnection(QTcpSocket* socket, JobStore& store, Scenario& scenario, QObject* parent);
 
 private:
-    enum class Phase { Head, Body, Replying, Stalled };
+    enum class Phase { Head, Body, Replying };
 
     void onReadyRead();
     void feed(QByteArray data);
     void beginRequest();
+    bool lookAhead(QByteArray& data);
+    void applyRequestKeys(const QString& command, qint64 commandEnd);
+    bool takeChunk(QByteArray& data);
+    void endEarly();
+    void stall(QByteArray rest);
+    void handleIfComplete();
     bool takeHead(QByteArray& data, qsizetype* taken);
     bool parseHead(const QByteArray& head);
     void consumeBody(const QByteArray& bytes);
@@ -40,7 +46,9 @@ private:
     QByteArray answerPrinterList(const QString& command);
     bool isKnownPrinter(const QString& name) const;
     QStringList printers(const QString& command) const;
+    void resetConnection();
     void sendReply(const QString& command, int status, const QByteArray& body);
+    QByteArray replyHead(int status, qsizetype bodySize, int badHead, bool withLength, bool closeAfter) const;
     void sendPieces(QList<QByteArray> pieces, int pauseMs, bool closeAfter);
     void finishExchange(bool closeAfter);
     void resetRequest();
@@ -52,10 +60,15 @@ private:
     Phase m_phase = Phase::Head;
 
     // The request being read.
+    bool m_begun = false;
+    bool m_lookingAhead = false;
+    QByteArray m_lookAhead; // the request's first bytes, held until its command is known
+    bool m_stalled = false;
     int m_number = 0;
     std::unique_ptr<QFile> m_raw;
     qint64 m_requestBytes = 0;
     qint64 m_dropAfter = -1;
+    qint64 m_closeAfter = -1;
     qint64 m_stallAfter = -1;
     int m_stallForMs = 0;
     bool m_headsOnly = false;
@@ -74,5 +87,5 @@ private:
     qint64 m_fileDataRemaining = 0;
     std::unique_ptr<QFile> m_document;
     bool m_fileDataOk = true;
-    QByteArray m_pendingInput; // bytes of a next request that came during a reply
+    QByteArray m_pendingInput; // bytes read during a stall or, during a reply, of a next request
 };

@@ -1,6 +1,10 @@
 #include "CgiRequest.h"
 
+#include "Common/PrintServerProtocol.h"
+
 #include <QList>
+
+namespace Protocol = PrintServerProtocol;
 
 std::optional<CgiRequest> CgiRequest::parseHead(const QByteArray& head)
 {
@@ -34,6 +38,38 @@ std::optional<CgiRequest> CgiRequest::parseHead(const QByteArray& head)
         }
     }
     return request;
+}
+
+std::optional<CgiRequest::Command> CgiRequest::peekCommand(const QByteArray& start)
+{
+    // Only bytes within the limits are looked at, so that what is settled stays settled.
+    const qsizetype headLimit = kMaxHeadBytes + 4;
+    const qsizetype headEnd = start.left(headLimit).indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return start.size() >= headLimit ? std::optional(Command{{}, headLimit}) : std::nullopt;
+    const qsizetype bodyStart = headEnd + 4;
+    const std::optional<CgiRequest> head = parseHead(start.left(bodyStart));
+    if (!head)
+        return Command{{}, bodyStart};
+    const qint64 lookedAt = std::min<qint64>(head->contentLength, kMaxFormTextBytes + 1);
+    const QByteArray body = start.mid(bodyStart, qsizetype(std::min<qint64>(lookedAt, start.size())));
+    const qsizetype fileData = body.indexOf(QByteArray(Protocol::kFileData) + '=');
+    const QByteArray text = fileData < 0 ? body : body.left(fileData);
+    const bool textEnded = fileData >= 0 || body.size() == lookedAt;
+    const QByteArray key = QByteArray(Protocol::kCommand) + '=';
+    qsizetype valueStart = key.size();
+    if (!text.startsWith(key)) {
+        const qsizetype pair = text.indexOf('&' + key);
+        valueStart = pair < 0 ? -1 : pair + 1 + key.size();
+    }
+    if (valueStart < 0)
+        return textEnded ? std::optional(Command{{}, bodyStart + text.size()}) : std::nullopt;
+    qsizetype valueEnd = text.indexOf('&', valueStart);
+    if (valueEnd < 0 && !textEnded)
+        return std::nullopt;
+    if (valueEnd < 0)
+        valueEnd = text.size();
+    return Command{QByteArray::fromPercentEncoding(text.mid(valueStart, valueEnd - valueStart)), bodyStart + valueEnd};
 }
 
 void CgiRequest::addFormParameters(const QByteArray& text, QHash<QByteArray, QByteArray>& parameters)

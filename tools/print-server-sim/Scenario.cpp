@@ -27,6 +27,9 @@ constexpr const char16_t* kKnownKeys[] = {
     u"stall-for-ms",
     u"heads-only",
     u"count-document",
+    u"bad-head",
+    u"reset",
+    u"trickle-ms",
     u"soap-reply",
     u"soap-status",
     u"soap-ndetail",
@@ -81,6 +84,20 @@ QByteArray Scenario::refuseUnknownKey() const
         return {};
     std::fprintf(stderr, "print-server-sim: unknown scenario key \"%s\" refused\n", qPrintable(m_unknownKey));
     return "unknown scenario key \"" + m_unknownKey.toUtf8() + "\"\n";
+}
+
+bool Scenario::hasCommandForm(const QString& key) const
+{
+    if (!m_unknownKey.isEmpty())
+        return false;
+    const QString suffix = u'.' + key;
+    for (const QHash<QString, QString>* keys : {&m_file, &m_defaults}) {
+        for (auto it = keys->cbegin(); it != keys->cend(); ++it) {
+            if (it.key().size() > suffix.size() && it.key().endsWith(suffix))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString Scenario::value(const QString& command, const QString& key, const QString& fallback) const
