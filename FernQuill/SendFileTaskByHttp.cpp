@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 namespace Protocol = PrintServerProtocol;
@@ -120,7 +121,8 @@ void SendFileTaskByHttp::doSetJob(const taskInfo* job)
 Platform::HttpStream::Limits SendFileTaskByHttp::cancelLimits()
 {
     Platform::HttpStream::Limits limits = Platform::HttpStream::defaultLimits();
-    for (int* limit : {&limits.connectMs, &limits.writeStallMs, &limits.firstDataMs, &limits.idleMs})
+    for (int* limit :
+         {&limits.connectMs, &limits.writeStallMs, &limits.firstDataMs, &limits.idleMs, &limits.replyOverallMs})
         *limit = std::min(*limit, kCancelLimitMs);
     return limits;
 }
@@ -347,8 +349,7 @@ bool SendFileTaskByHttp::_sendSegment()
     // The document is sent for the length it had when the job started; a shorter one cannot be.
     if (_srcFile.size() < offset + length) {
         Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _srcFile.fileName());
-        raise(JobKeys::kFileNotFound,
-              Platform::cocoaFormat(BSLocalizedString(JobKeys::kMsgFileNotFound), _srcFile.fileName()));
+        _raiseTransportFailure({Kind::LocalFile, EIO, 0});
     }
     const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) + u'&' +
                            parameter(Protocol::kFilePos, QString::number(offset)) + u'&' +

@@ -62,7 +62,7 @@ public:
     static int replyInteger(const Platform::PlistDict& reply, const QString& key, int defaultValue);
     static int paramResultCode(const Platform::PlistDict& reply);
     static int paramIsStartCode(const Platform::PlistDict& reply);
-    // The limits of FQ_CANCEL: the shared ones, none above kCancelLimitMs.
+    // The limits of FQ_CANCEL: the shared ones, none above kCancelLimitMs (the overall one too).
     static Platform::HttpStream::Limits cancelLimits();
 
 private:

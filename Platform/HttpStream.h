@@ -28,7 +28,7 @@ public:
         int connectMs = 60'000;    // to open the connection (a refused one fails at once)
         int writeStallMs = 60'000; // a write that makes no progress this long fails
         int firstDataMs = 60'000;  // the reader gives up when no reply data has come
-        int idleMs = 10'000;       // after some data, a pause this long ends the reply
+        int idleMs = 10'000;       // after some data, a pause this long ends a reply without a length
         // The whole reply, from the end of the request on: a server that keeps a reply going
         // byte by byte cannot hold the caller longer than this.
         int replyOverallMs = 60'000;

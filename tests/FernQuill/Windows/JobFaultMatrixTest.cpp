@@ -24,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <sys/resource.h>
 #include <vector>
@@ -269,50 +270,61 @@ const Fault kFaults[] = {
     {"late", u"delay-ms"_s, u"3000"_s, kTimeError, kTimeOut, Handled::Yes},
 };
 
-TEST_F(JobFaultMatrixTest, EachFaultOfEachCommandGivesItsAlertAndEndsTheSession)
-{
-    for (const StepInfo& step : kSteps) {
-        for (const Fault& fault : kFaults) {
-            const QString row = QString::fromLatin1(step.name) + u" / "_s + QString::fromLatin1(fault.name);
-            SCOPED_TRACE(row.toStdString());
-            const QStringList folderBefore = privateFolderEntries();
-            m_sim.clearScenario();
-            const int first = m_sim.requestCount() + 1;
-            std::function<void()> whileRunning;
-            if (step.step == Step::LaterImage) {
-                // The first piece's answer waits until the fault is in place for the second.
-                m_sim.setScenario(kImage + u".delay-ms"_s, u"600"_s);
-                const qsizetype handled = m_sim.commandLog().size();
-                whileRunning = [&, handled] {
-                    ASSERT_TRUE(
-                        QTest::qWaitFor([&] { return commandLog().mid(handled).contains(kImage); }, kRunLimitMs));
-                    m_sim.clearScenario();
-                    m_sim.setScenario(kImage + u'.' + fault.key, fault.value);
-                };
-            } else {
-                m_sim.setScenario(step.command + u'.' + fault.key, fault.value);
-            }
-            runTwoJobs(m_sim.hostPort(), whileRunning);
+// One step a test, so that each stays within the test time limit.
+class JobFaultMatrixStepTest : public JobFaultMatrixTest, public ::testing::WithParamInterface<StepInfo> {};
 
-            // A session granted is ended: by the failed FQ_END itself when the server acted on it
-            // (then the end is not confirmed), else by one FQ_CANCEL.
-            const bool granted = step.step >= Step::FirstImage;
-            const bool endStood = step.step == Step::End && fault.handled == Handled::Yes;
-            const bool refusedEnd = endStood && fault.key == u"result"_s;
-            QStringList expected = step.before;
-            expected << step.command;
-            if (granted && !refusedEnd)
-                expected << kCancel;
-            EXPECT_EQ(commandsFrom(first), expected);
-            if (granted) {
-                EXPECT_EQ(m_sim.jobFile(sessionFrom(first), u"end"_s), endStood ? "FQ_END" : "FQ_CANCEL");
-            }
-            const QString reason = endStood && !refusedEnd ? kEndNotConfirmed : fault.reason;
-            expectOneAlert(row, fault.title, reason);
-            expectTheQueueRecovered(row, folderBefore);
+TEST_P(JobFaultMatrixStepTest, EachFaultGivesItsAlertAndEndsTheSession)
+{
+    const StepInfo& step = GetParam();
+    for (const Fault& fault : kFaults) {
+        const QString row = QString::fromLatin1(step.name) + u" / "_s + QString::fromLatin1(fault.name);
+        SCOPED_TRACE(row.toStdString());
+        const QStringList folderBefore = privateFolderEntries();
+        m_sim.clearScenario();
+        const int first = m_sim.requestCount() + 1;
+        std::function<void()> whileRunning;
+        if (step.step == Step::LaterImage) {
+            // The first piece's answer waits until the fault is in place for the second.
+            m_sim.setScenario(kImage + u".delay-ms"_s, u"600"_s);
+            const qsizetype handled = m_sim.commandLog().size();
+            whileRunning = [&, handled] {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return commandLog().mid(handled).contains(kImage); }, kRunLimitMs));
+                m_sim.clearScenario();
+                m_sim.setScenario(kImage + u'.' + fault.key, fault.value);
+            };
+        } else {
+            m_sim.setScenario(step.command + u'.' + fault.key, fault.value);
         }
+        runTwoJobs(m_sim.hostPort(), whileRunning);
+
+        // A session granted is ended: by the failed FQ_END itself when the server acted on it
+        // (then the end is not confirmed), else by one FQ_CANCEL.
+        const bool granted = step.step >= Step::FirstImage;
+        const bool endStood = step.step == Step::End && fault.handled == Handled::Yes;
+        const bool refusedEnd = endStood && fault.key == u"result"_s;
+        QStringList expected = step.before;
+        expected << step.command;
+        if (granted && !refusedEnd)
+            expected << kCancel;
+        EXPECT_EQ(commandsFrom(first), expected);
+        if (granted) {
+            EXPECT_EQ(m_sim.jobFile(sessionFrom(first), u"end"_s), endStood ? "FQ_END" : "FQ_CANCEL");
+        }
+        const QString reason = endStood && !refusedEnd ? kEndNotConfirmed : fault.reason;
+        expectOneAlert(row, fault.title, reason);
+        expectTheQueueRecovered(row, folderBefore);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, JobFaultMatrixStepTest, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<StepInfo>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             }
+                             return name;
+                         });
 
 TEST_F(JobFaultMatrixTest, ARefusedConnectionSendsNothing)
 {
