@@ -371,6 +371,21 @@ TEST_F(JobFaultMatrixTest, AbortInEachPhaseEndsTheWaitingRequest)
     }
 }
 
+// A reply without a length ends where the server closes; one to FQ_START that ends before its
+// session number opens no session, so no piece goes out without one.
+TEST_F(JobFaultMatrixTest, AStartReplyWithoutASessionIsAServerError)
+{
+    // "HTTP/1.0 200 OK", "Content-Type" and "Connection: close", then "Y_RESULT=0" and its line end.
+    constexpr int kHeadWithoutLengthBytes = 64;
+    m_sim.setScenario(kStart + u".content-length"_s, u"0"_s);
+    m_sim.setScenario(kStart + u".drop-after-reply-bytes"_s, QString::number(kHeadWithoutLengthBytes + 11));
+    const QStringList folderBefore = privateFolderEntries();
+    runTwoJobs(m_sim.hostPort());
+    EXPECT_EQ(commandsFrom(1), (QStringList{kIsStart, kStart}));
+    expectOneAlert(u"no session"_s, kHttpError, kServer);
+    expectTheQueueRecovered(u"no session"_s, folderBefore);
+}
+
 // The document is read for a piece while the piece is written; one that shrinks meanwhile is a
 // file fault, and the session is cancelled.
 TEST_F(JobFaultMatrixTest, ADocumentThatShrinksWhileAPieceIsSentIsAFileFault)
