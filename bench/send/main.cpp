@@ -1,7 +1,10 @@
 // Sends one document of random bytes to the print-server simulator on loopback through the job
-// sender, then the same FQ_IMAGE bodies with curl, and prints both throughputs, their ratio and
-// the sender's peak resident memory. The simulator keeps only request heads and counts the
-// document's bytes, so that neither client measures its disk.
+// sender, then the same requests with curl in one process, then the document's bytes with
+// sendfile into a listener that discards them (the loopback limit), and prints the three
+// throughputs, the ratios and the sender's peak resident memory. The simulator keeps only request
+// heads and counts the document's bytes, so that neither client measures its disk. Both jobs are
+// timed alike, as the simulator sees them: from the first byte of FQ_START's request to FQ_END's
+// reply.
 //
 //   send [MiB]    (default 1024)
 #include "FernQuill/SendFileTaskByHttp.h"
@@ -18,16 +21,37 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+constexpr int kPollMs = 100;
+using Clock = std::chrono::steady_clock;
 
-// Times the data phase: from the bar turning determinate to its turning busy again.
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Ends the event loop when the job has ended.
 class BenchController : public TaskController {
 public:
     explicit BenchController(const taskInfo* job) : m_job(job) {}
@@ -49,22 +73,90 @@ public:
     void setCaption(QString, int) override {}
     void setProgress(double) override {}
     void setProgressMax(double) override {}
-    void setProgressIndeterminate(bool indeterminate) override
-    {
-        if (!indeterminate)
-            clock.start();
-        else if (clock.isValid() && dataMs < 0)
-            dataMs = clock.nsecsElapsed() / 1e6;
-    }
+    void setProgressIndeterminate(bool) override {}
     void setProgressAnimation(bool) override {}
 
-    QElapsedTimer clock;
-    double dataMs = -1;
     bool failed = false;
 
 private:
     const taskInfo* m_job;
     Platform::TaskChannel<TaskMethods> m_task;
+};
+
+// Times jobs as the simulator's store shows them: a request's raw file is created when its first
+// byte arrives, and a command's log line is written just before its reply goes out.
+class StoreClock {
+public:
+    explicit StoreClock(const QString& store) : m_store(store), m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        m_logWatch = inotify_add_watch(m_fd, qPrintable(store), IN_CLOSE_WRITE);
+        m_requestWatch = inotify_add_watch(m_fd, qPrintable(QDir(store).filePath(u"requests"_s)), IN_CREATE);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StoreClock()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool isValid() const { return m_logWatch >= 0 && m_requestWatch >= 0; }
+
+    // From the last FQ_START request's first byte to the last FQ_END's reply; -1 when either is
+    // missing.
+    double lastJobMs()
+    {
+        QFile file(QDir(m_store).filePath(u"commands.log"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QByteArray startRequest;
+        qsizetype endLine = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].split(' ');
+            if (fields.value(1) == "FQ_START")
+                startRequest = fields[0].rightJustified(4, '0') + ".raw";
+            else if (fields.value(1) == "FQ_END")
+                endLine = i;
+        }
+        const std::lock_guard lock(m_mutex);
+        const auto created = m_created.find(startRequest);
+        if (created == m_created.end() || endLine < 0 || endLine >= qsizetype(m_logLines.size()))
+            return -1;
+        return msBetween(created->second, m_logLines[size_t(endLine)]);
+    }
+
+private:
+    void run()
+    {
+        alignas(inotify_event) char buffer[16 * 1024];
+        while (!m_stop) {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, kPollMs) <= 0)
+                continue;
+            const ssize_t count = ::read(m_fd, buffer, sizeof buffer);
+            const Clock::time_point now = Clock::now();
+            const std::lock_guard lock(m_mutex);
+            for (ssize_t at = 0; at < count;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QByteArray name(event->len ? event->name : "");
+                if (event->wd == m_requestWatch)
+                    m_created.emplace(name, now);
+                else if (name == "commands.log")
+                    m_logLines.push_back(now);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    QString m_store;
+    int m_fd;
+    int m_logWatch = -1;
+    int m_requestWatch = -1;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::map<QByteArray, Clock::time_point> m_created; // raw file name, creation
+    std::vector<Clock::time_point> m_logLines;         // one per line of the command log
+    std::thread m_thread;
 };
 
 bool writeRandomFile(const QString& path, qint64 size)
@@ -80,33 +172,48 @@ bool writeRandomFile(const QString& path, qint64 size)
     return true;
 }
 
-QString curlPost(const QString& url, const QStringList& extra)
+// The sender's job; false when it failed.
+bool sendWithSender(QCoreApplication& app, const QString& address, const QString& document)
 {
-    QProcess curl;
-    curl.start(u"curl"_s,
-               QStringList{u"-s"_s, u"--http1.0"_s, u"-H"_s, u"Content-Type: application/x-www-form-urlencoded"_s,
-                           u"-H"_s, u"X-QORA-Language: Japanese"_s} +
-                   extra + QStringList{url});
-    curl.waitForFinished(-1);
-    return QString::fromLatin1(curl.readAllStandardOutput());
+    taskInfo job;
+    DestinationInfo destination;
+    destination.setNbpZone(address);
+    destination.setNbpObject(u"Sample"_s);
+    job.copyFromParam(&document, &destination, nullptr, false, false);
+    BenchController controller(&job);
+    QObject receiver;
+    const auto worker = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &controller, &receiver);
+    app.exec();
+    return !controller.failed;
 }
 
-// The FQ_IMAGE bodies of the sender, each written to a file and posted by curl; the time of
-// the curl runs alone.
-double curlDataMs(const QString& url, const QString& document, qint64 size, const QString& work)
+// One curl request's options; --next separates the requests of one run.
+QStringList curlRequest(const QString& url, const QStringList& data)
 {
-    const QString started = curlPost(
-        url, {u"--data-binary"_s, u"X_PROTOCOL=140&X_COMMAND=FQ_START&X_PRINTER=Sample&X_CLIENT=curl&JJN=c&JUN=c"_s});
-    const QString session = QRegularExpression(u"Y_SESSION=(\\d+)"_s).match(started).captured(1);
+    return QStringList{u"--next"_s,
+                       u"-s"_s,
+                       u"--http1.0"_s,
+                       u"-H"_s,
+                       u"Content-Type: application/x-www-form-urlencoded"_s,
+                       u"-H"_s,
+                       u"X-QORA-Language: Japanese"_s,
+                       u"-o"_s,
+                       u"/dev/null"_s} +
+           data + QStringList{url};
+}
+
+// The sender's FQ_IMAGE bodies, each written to a file of its own beforehand.
+QStringList writeImageBodies(const QString& document, qint64 size, int session, const QString& work)
+{
     QFile source(document);
     source.open(QIODevice::ReadOnly);
-    double totalMs = 0;
+    QStringList paths;
     for (qint64 offset = 0;; offset += SendFileTaskByHttp::kSegmentBytes) {
         const qint64 length = std::min(SendFileTaskByHttp::kSegmentBytes, size - offset);
-        const QString bodyPath = QDir(work).filePath(u"body"_s);
-        QFile body(bodyPath);
+        paths.append(QDir(work).filePath(u"body"_s + QString::number(paths.size())));
+        QFile body(paths.last());
         body.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        body.write((u"X_PROTOCOL=140&X_COMMAND=FQ_IMAGE&X_SESSION="_s + session + u"&X_FILEPOS="_s +
+        body.write((u"X_PROTOCOL=140&X_COMMAND=FQ_IMAGE&X_SESSION="_s + QString::number(session) + u"&X_FILEPOS="_s +
                     QString::number(offset) + u"&X_FILESIZE="_s + QString::number(length) + u"&X_FILEDATA="_s)
                        .toLatin1());
         for (qint64 left = length; left > 0;) {
@@ -114,16 +221,65 @@ double curlDataMs(const QString& url, const QString& document, qint64 size, cons
             body.write(piece);
             left -= piece.size();
         }
-        body.close();
-        QElapsedTimer clock;
-        clock.start();
-        curlPost(url, {u"-o"_s, u"/dev/null"_s, u"-X"_s, u"POST"_s, u"-T"_s, bodyPath});
-        totalMs += clock.nsecsElapsed() / 1e6;
         if (length < SendFileTaskByHttp::kSegmentBytes)
-            break;
+            return paths;
     }
-    curlPost(url, {u"--data-binary"_s, u"X_PROTOCOL=140&X_COMMAND=FQ_END&X_SESSION="_s + session});
-    return totalMs;
+}
+
+// The same job from one curl process: FQ_START, the FQ_IMAGE bodies, FQ_END. The simulator
+// numbers sessions from 1, so the session is known before FQ_START is answered.
+bool sendWithCurl(const QString& url, const QString& document, qint64 size, int session, const QString& work)
+{
+    QStringList arguments = curlRequest(
+        url, {u"--data-binary"_s, u"X_PROTOCOL=140&X_COMMAND=FQ_START&X_PRINTER=Sample&X_CLIENT=curl&JJN=c&JUN=c"_s});
+    arguments.removeFirst();
+    for (const QString& body : writeImageBodies(document, size, session, work))
+        arguments += curlRequest(url, {u"-X"_s, u"POST"_s, u"-T"_s, body});
+    arguments += curlRequest(
+        url, {u"--data-binary"_s, u"X_PROTOCOL=140&X_COMMAND=FQ_END&X_SESSION="_s + QString::number(session)});
+    QProcess curl;
+    curl.start(u"curl"_s, arguments);
+    return curl.waitForFinished(-1) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+}
+
+// The document sent with sendfile into a listener that only reads: milliseconds from the connect
+// to the listener's end of the stream, or -1.
+double sendToDiscardListener(const QString& document, qint64 size)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    Clock::time_point drained;
+    std::thread reader([&] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        std::vector<char> buffer(kMiB);
+        while (::recv(peer, buffer.data(), buffer.size(), 0) > 0) {
+        }
+        drained = Clock::now();
+        ::close(peer);
+    });
+    const int file = ::open(qPrintable(document), O_RDONLY);
+    const int sender = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Clock::time_point start = Clock::now();
+    bool ok = file >= 0 && ::connect(sender, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    for (off_t offset = 0; ok && offset < size;)
+        ok = ::sendfile(sender, file, &offset, size_t(size - offset)) > 0;
+    ::close(sender);
+    reader.join();
+    ::close(file);
+    ::close(listener);
+    return ok ? msBetween(start, drained) : -1;
+}
+
+QByteArray documentSum(const QString& store, int session)
+{
+    QFile file(QDir(store).filePath(u"jobs/"_s + QString::number(session) + u"/document.sum"_s));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
 
 } // namespace
@@ -139,46 +295,38 @@ int main(int argc, char** argv)
     if (!work.isValid() || !writeRandomFile(document, size))
         return 2;
 
-    QDir(work.path()).mkdir(u"store"_s);
+    const QString store = QDir(work.path()).filePath(u"store"_s);
     QProcess sim;
-    sim.start(QStringLiteral(FERN_PRINT_SERVER_SIM), {u"--listen"_s, u"127.0.0.1"_s, u"--cgi-port"_s, u"0"_s,
-                                                      u"--store"_s, QDir(work.path()).filePath(u"store"_s), u"--set"_s,
-                                                      u"heads-only=1"_s, u"--set"_s, u"count-document=1"_s});
+    sim.start(QStringLiteral(FERN_PRINT_SERVER_SIM),
+              {u"--listen"_s, u"127.0.0.1"_s, u"--cgi-port"_s, u"0"_s, u"--store"_s, store, u"--set"_s,
+               u"heads-only=1"_s, u"--set"_s, u"count-document=1"_s});
     sim.waitForReadyRead(10'000);
     const QString port =
         QRegularExpression(u"cgi-port=(\\d+)"_s).match(QString::fromLatin1(sim.readLine())).captured(1);
-    if (port.isEmpty())
+    StoreClock clock(store);
+    if (port.isEmpty() || !clock.isValid())
         return 2;
     const QString address = u"127.0.0.1:"_s + port;
 
-    taskInfo job;
-    DestinationInfo destination;
-    destination.setNbpZone(address);
-    destination.setNbpObject(u"Sample"_s);
-    job.copyFromParam(&document, &destination, nullptr, false, false);
-    BenchController controller(&job);
-    QObject receiver;
-    {
-        const auto worker = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &controller, &receiver);
-        app.exec();
-    }
+    const bool senderOk = sendWithSender(app, address, document);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    if (controller.failed || controller.dataMs <= 0)
-        return 1;
-
-    const double curlMs = curlDataMs(u"http://"_s + address + u"/cgi-bin/fernquill.exe"_s, document, size, work.path());
-    const auto sum = [&](int session) {
-        QFile file(QDir(work.path()).filePath(u"store/jobs/"_s + QString::number(session) + u"/document.sum"_s));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
+    const double senderMs = clock.lastJobMs();
+    const bool curlOk =
+        senderOk && sendWithCurl(u"http://"_s + address + u"/cgi-bin/fernquill.exe"_s, document, size, 2, work.path());
+    const double curlMs = clock.lastJobMs();
+    const double loopbackMs = sendToDiscardListener(document, size);
     sim.terminate();
     sim.waitForFinished();
-    const double senderMiBs = double(mib) / (controller.dataMs / 1000);
-    const double curlMiBs = double(mib) / (curlMs / 1000);
-    std::printf("document %lld MiB\nsender  %.1f MiB/s (%.0f ms)\ncurl    %.1f MiB/s (%.0f ms)\nratio   %.3f\n"
-                "sender peak RSS %.1f MiB\nsums    sender %s, curl %s\n",
-                mib, senderMiBs, controller.dataMs, curlMiBs, curlMs, senderMiBs / curlMiBs,
-                double(usage.ru_maxrss) / 1024, sum(1).constData(), sum(2).constData());
-    return sum(1) == sum(2) && !sum(1).isEmpty() ? 0 : 1;
+    if (!senderOk || !curlOk || senderMs <= 0 || curlMs <= 0 || loopbackMs <= 0)
+        return 1;
+
+    const auto throughput = [&](double ms) { return double(mib) / (ms / 1000); };
+    std::printf("document %lld MiB\nsender   %.1f MiB/s (%.0f ms)\ncurl     %.1f MiB/s (%.0f ms)\n"
+                "loopback %.1f MiB/s (%.0f ms)\nsender/curl %.3f\nsender/loopback %.3f\n"
+                "sender peak RSS %.1f MiB\nsums     sender %s, curl %s\n",
+                mib, throughput(senderMs), senderMs, throughput(curlMs), curlMs, throughput(loopbackMs), loopbackMs,
+                curlMs / senderMs, loopbackMs / senderMs, double(usage.ru_maxrss) / 1024,
+                documentSum(store, 1).constData(), documentSum(store, 2).constData());
+    return documentSum(store, 1) == documentSum(store, 2) && !documentSum(store, 1).isEmpty() ? 0 : 1;
 }
