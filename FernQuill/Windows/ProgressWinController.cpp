@@ -240,7 +240,8 @@ int ProgressWinController::showAlertAndCancelIfNeed(const QString& messageKey)
     const int result = alert.runModal();
     if (result != Platform::NSAlertSecondButtonReturn) {
         _task.send(&TaskMethods::cancel);
-        if (!_jobList.empty())
+        // Only the job whose task takes this cancel; a job yet to start must not begin aborted.
+        if (_task.isOpen() && !_jobList.empty())
             _jobList.front()->requestAbort().abort();
     }
     _task.send(&TaskMethods::resume);
