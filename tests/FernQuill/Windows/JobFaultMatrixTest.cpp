@@ -236,6 +236,11 @@ struct StepInfo {
     QStringList before; // the requests before it
 };
 
+void PrintTo(const StepInfo& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
 const StepInfo kSteps[] = {
     {Step::IsStart, "FQ_ISSTART", kIsStart, {}},
     {Step::Start, "FQ_START", kStart, {kIsStart}},
