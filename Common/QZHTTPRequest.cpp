@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +14,25 @@ namespace {
 // The reply is read in pieces of at most this many bytes.
 constexpr qint64 kReadPieceBytes = 128;
 
+using Kind = Platform::TransportFailure::Kind;
+
 int remainingMs(int limitMs, const QElapsedTimer& since)
 {
     return int(std::max<qint64>(0, limitMs - since.elapsed()));
+}
+
+// The POSIX domain in the system's form; what has no POSIX code by its kind.
+void reportFailure(const Platform::HttpStream& stream, const QString& operation)
+{
+    if (stream.error().domain == Platform::HttpStream::ErrorDomain::POSIX)
+        reportStreamError(stream.error(), operation);
+    else if (stream.failure())
+        Platform::Log::line(u"##### "_s + operation + u": "_s + stream.failure()->describe());
+}
+
+Platform::TransportFailure failureOf(Kind kind)
+{
+    return {kind, kind == Kind::ReplyTooLarge ? EMSGSIZE : ETIMEDOUT, 0};
 }
 
 } // namespace
@@ -76,8 +93,8 @@ void QZHTTPRequest::setHeader(const QString& name, const QString& value)
 void QZHTTPRequest::createStream()
 {
     if (mMessageRef)
-        mStreamRef = std::make_unique<Platform::HttpStream>(*mMessageRef,
-                                                            m_limits.value_or(Platform::HttpStream::defaultLimits()));
+        mStreamRef = std::make_unique<Platform::HttpStream>(
+            *mMessageRef, m_limits.value_or(Platform::HttpStream::defaultLimits()), m_abort);
 }
 
 void QZHTTPRequest::setProxy(const QString& host, int port)
@@ -86,58 +103,77 @@ void QZHTTPRequest::setProxy(const QString& host, int port)
         mStreamRef->setProxy(host, port);
 }
 
-bool QZHTTPRequest::openStream(int* errType)
+std::optional<Platform::TransportFailure> QZHTTPRequest::openForReply()
 {
     if (!mStreamRef)
-        return false;
+        return Platform::TransportFailure{Kind::BadRequest, ENOTCONN, 0};
     if (mStreamRef->open())
-        return true;
-    reportStreamError(mStreamRef->error(), u"openStream"_s);
-    // A server that never answers the connection attempt has not answered in time either.
-    if (errType && mStreamRef->connectTimedOut())
-        *errType = -1;
-    return false;
+        return std::nullopt;
+    reportFailure(*mStreamRef, u"openStream"_s);
+    return mStreamRef->failure();
 }
 
-std::optional<QByteArray> QZHTTPRequest::readResponse(int* errType)
+bool QZHTTPRequest::openStream(int* errType)
+{
+    const std::optional<Platform::TransportFailure> failure = openForReply();
+    if (failure && errType && failure->isTimeout())
+        *errType = -1;
+    return !failure;
+}
+
+Platform::TransportResult<QByteArray> QZHTTPRequest::readReply()
 {
     if (!mStreamRef)
-        return std::nullopt;
+        return Platform::TransportFailure{Kind::BadRequest, ENOTCONN, 0};
     const Platform::HttpStream::Limits& limits = mStreamRef->limits();
     QByteArray reply;
     QElapsedTimer sinceStart;
     QElapsedTimer sinceData;
     sinceStart.start();
+    qint64 received = 0;
     char piece[kReadPieceBytes];
     for (;;) {
         std::fill(std::begin(piece), std::end(piece), '\0');
         const int waitMs =
-            reply.isEmpty() ? remainingMs(limits.firstDataMs, sinceStart) : remainingMs(limits.idleMs, sinceData);
+            received == 0 ? remainingMs(limits.firstDataMs, sinceStart) : remainingMs(limits.idleMs, sinceData);
         const qint64 count = mStreamRef->read(piece, kReadPieceBytes, waitMs);
         if (count < 0) {
-            reportStreamError(mStreamRef->error(), u"readResponse"_s);
-            return std::nullopt;
+            reportFailure(*mStreamRef, u"readResponse"_s);
+            return *mStreamRef->failure();
         }
-        if (count > 0) {
-            if (reply.size() + count > limits.maxBodyBytes) {
-                Platform::Log::line(u"##### readResponse: the reply exceeds "_s + QString::number(limits.maxBodyBytes) +
-                                    u" bytes"_s);
-                return std::nullopt;
-            }
-            reply.append(piece, count);
+        if (reply.size() + count > limits.maxBodyBytes) {
+            Platform::Log::line(u"##### readResponse: the reply exceeds "_s + QString::number(limits.maxBodyBytes) +
+                                u" bytes"_s);
+            return failureOf(Kind::ReplyTooLarge);
+        }
+        reply.append(piece, count);
+        if (mStreamRef->status() == Platform::HttpStream::Status::AtEnd)
+            return reply;
+        // Head bytes count as data too: a reply that has begun is judged by the idle limit.
+        if (const qint64 now = mStreamRef->bytesReceived(); now != received) {
+            received = now;
             sinceData.start();
             continue;
         }
-        if (mStreamRef->status() == Platform::HttpStream::Status::AtEnd)
-            return reply;
-        if (!reply.isEmpty() && sinceData.elapsed() >= limits.idleMs)
-            return reply;
-        if (reply.isEmpty() && sinceStart.elapsed() >= limits.firstDataMs) {
-            if (errType)
-                *errType = -1;
-            return std::nullopt;
+        if (received > 0 && sinceData.elapsed() >= limits.idleMs) {
+            // Without a length a pause is the only end a body has; with one, the rest is missing.
+            if (!reply.isEmpty() && !mStreamRef->contentLength())
+                return reply;
+            Platform::Log::line(u"##### readResponse: the reply paused for "_s + QString::number(limits.idleMs) +
+                                u" ms before it was complete"_s);
+            return failureOf(Kind::IdleTimeout);
+        }
+        if (received == 0 && sinceStart.elapsed() >= limits.firstDataMs) {
+            Platform::Log::line(u"##### readResponse: no reply within "_s + QString::number(limits.firstDataMs) +
+                                u" ms"_s);
+            return failureOf(Kind::FirstDataTimeout);
         }
     }
+}
+
+std::optional<QByteArray> QZHTTPRequest::readResponse(int* errType)
+{
+    return toSystemCodes(readReply(), errType);
 }
 
 int QZHTTPRequest::responseStatusCode() const

@@ -5,6 +5,7 @@
 #include "Platform/HttpStream.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
+#include "Platform/TransportFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,10 @@
 
 class DestinationInfo;
 
+namespace Platform {
+class AbortToken;
+}
+
 // The protocol version every command body carries.
 inline constexpr int kFernQuillHttpCmdVer = PrintServerProtocol::kFernQuillHttpCmdVer;
 
@@ -22,20 +27,26 @@ inline constexpr int kFernQuillHttpCmdVer = PrintServerProtocol::kFernQuillHttpC
 // other domains are not logged.
 void reportStreamError(const Platform::HttpStream::Error& error, const QString& operation);
 
+// What a send may add to its body bytes: a file range that follows them directly (counted in
+// "Content-Length" with them), time limits of its own instead of the shared defaults, and an
+// abort token that ends every wait of the exchange (the caller's; it outlives the call).
+struct QZHTTPRequestSendOptions {
+    Platform::HttpFileRange fileRange;
+    std::optional<Platform::HttpStream::Limits> limits;
+    const Platform::AbortToken* abort = nullptr;
+};
+
 // One HTTP/1.0 request of the print server's CGI protocol and the synchronous read of its reply,
 // on the calling (worker) thread. Used by one thread from creation to destruction.
 //
 // The class operations below the request's own form the print server's CGI transport: the CGI
 // URL, command bodies, the fixed headers, the proxy choice and the parsing of the key=value reply.
-// They show no alert: a failure is nullopt, and -1 in the error-type place marks a time-out.
+// They show no alert. The kind-carrying forms (openForReply, readReply, postForReply,
+// sendCommandBytes, sendCommandText) give a TransportFailure; the system-named operations are thin
+// adapters over them: a failure is nullopt, and -1 in the error-type place marks every time-out.
 class QZHTTPRequest {
 public:
-    // What a send may add to its body bytes: a file range that follows them directly (counted in
-    // "Content-Length" with them), and time limits of its own instead of the shared defaults.
-    struct SendOptions {
-        Platform::HttpFileRange fileRange;
-        std::optional<Platform::HttpStream::Limits> limits;
-    };
+    using SendOptions = QZHTTPRequestSendOptions;
 
     // nullptr when the method is null or the URL empty.
     static std::unique_ptr<QZHTTPRequest> request(const QString& method, const QUrl& url);
@@ -49,15 +60,24 @@ public:
     void setBodyFileRange(const Platform::HttpFileRange& range);
     // Used by the next createStream; the shared defaults until set.
     void setLimits(const Platform::HttpStream::Limits& limits) { m_limits = limits; }
+    // Used by the next createStream; none until set.
+    void setAbortToken(const Platform::AbortToken* abort) { m_abort = abort; }
     void setHeader(const QString& name, const QString& value);
     void createStream();
     void setProxy(const QString& host, int port);
-    // Connects and sends the request; a connection that does not open within the connect limit
-    // writes -1 into *errType when given (a refused one fails at once without it).
+    // Connects and sends the request; nullopt when it went out whole. A failure is logged.
+    std::optional<Platform::TransportFailure> openForReply();
+    // openForReply as the system has it: false on a failure, -1 in *errType (when given) for a
+    // time-out (a refused connection fails at once without it).
     bool openStream(int* errType = nullptr);
-    // The reply body. Before any data the read gives up after the first-data limit (nullopt and
-    // -1 in *errType when given); once data has come the reply is complete when the server
-    // closes, when a "Content-Length" body is in, or after the idle limit without new bytes.
+    // The reply body. Before any data the read gives up after the first-data limit; once data has
+    // come the reply is complete when the server closes, when a "Content-Length" body is in, or,
+    // for a reply without a length, after the idle limit without new bytes. A reply of known
+    // length that pauses that long, one cut before its length, and one that outlasts the overall
+    // limit are failures. A failure is logged.
+    Platform::TransportResult<QByteArray> readReply();
+    // readReply as the system has it: nullopt on a failure, -1 in *errType (when given) for a
+    // time-out.
     std::optional<QByteArray> readResponse(int* errType);
     int responseStatusCode() const;
     std::optional<QString> responseStatusLine() const;
@@ -71,16 +91,26 @@ public:
     static std::optional<QUrl> fernQuillCgiUrl(const QString& address, const DestinationInfo* param = nullptr);
     // "X_PROTOCOL=<version>&X_COMMAND=<command>&"; the caller appends its parameters.
     static QString commandString(const QString& command, int version);
-    // The body encoded in the server encoding, sent as sendRequestByData does. A body that the
-    // encoding cannot hold is not sent (nullopt).
+    // The body encoded in the server encoding, sent as sendCommandBytes does. A body that the
+    // encoding cannot hold is not sent (BadRequest).
+    static Platform::TransportResult<Platform::PlistDict> sendCommandText(const QString& body, const QUrl& url,
+                                                                          const DestinationInfo* param,
+                                                                          const SendOptions& options = {});
+    // POSTs the body and parses the reply of status 200 into keys and values (strings).
+    static Platform::TransportResult<Platform::PlistDict> sendCommandBytes(const QByteArray& body, const QUrl& url,
+                                                                           const DestinationInfo* param,
+                                                                           const SendOptions& options = {});
+    // The reply body of a status 200 reply; another status is BadStatus.
+    static Platform::TransportResult<QByteArray> postForReply(const QByteArray& body, const QString& method,
+                                                              const QUrl& url, const DestinationInfo* param,
+                                                              const SendOptions& options = {});
+    // The adapters of the three above: nullopt on a failure, -1 in *errType for a time-out.
     static std::optional<Platform::PlistDict> sendRequest(const QString& body, const QUrl& url,
                                                           const DestinationInfo* param, int* errType,
                                                           const SendOptions& options = {});
-    // POSTs the body and parses the reply into keys and values (strings).
     static std::optional<Platform::PlistDict> sendRequestByData(const QByteArray& body, const QUrl& url,
                                                                 const DestinationInfo* param, int* errType,
                                                                 const SendOptions& options = {});
-    // The reply body of a status 200 reply, else nullopt.
     static std::optional<QByteArray> _sendRequestByData(const QByteArray& body, const QString& method, const QUrl& url,
                                                         const DestinationInfo* param, int* errType,
                                                         const SendOptions& options = {});
@@ -104,4 +134,16 @@ private:
     std::unique_ptr<Platform::HttpMessage> mMessageRef;
     std::unique_ptr<Platform::HttpStream> mStreamRef;
     std::optional<Platform::HttpStream::Limits> m_limits;
+    const Platform::AbortToken* m_abort = nullptr;
 };
+
+// A kind-carrying result in the system's codes: the value, or nullopt with -1 in *errType (when
+// given) for a time-out.
+template <typename T> std::optional<T> toSystemCodes(const Platform::TransportResult<T>& result, int* errType)
+{
+    if (result)
+        return *result;
+    if (errType && result.failure().isTimeout())
+        *errType = -1;
+    return std::nullopt;
+}

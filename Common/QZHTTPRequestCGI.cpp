@@ -9,6 +9,8 @@
 #include "Platform/ServerUrl.h"
 #include "Platform/SystemProxySettings.h"
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,55 +62,78 @@ void QZHTTPRequest::_setMavoHeader(quint32 length)
     setHeader(u"X-QORA-Language"_s, u"Japanese"_s);
 }
 
-std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& body, const QString& method,
-                                                            const QUrl& url, const DestinationInfo* param, int* errType,
-                                                            const SendOptions& options)
+Platform::TransportResult<QByteArray> QZHTTPRequest::postForReply(const QByteArray& body, const QString& method,
+                                                                  const QUrl& url, const DestinationInfo* param,
+                                                                  const SendOptions& options)
 {
     const std::unique_ptr<QZHTTPRequest> request = QZHTTPRequest::request(method, url);
     if (!request)
-        return std::nullopt;
+        return Platform::TransportFailure{Platform::TransportFailure::Kind::BadRequest, EINVAL, 0};
     if (!body.isEmpty())
         request->setBody(body);
     request->setBodyFileRange(options.fileRange);
     if (options.limits)
         request->setLimits(*options.limits);
+    request->setAbortToken(options.abort);
     request->_setMavoHeader(quint32(request->mMessageRef->bodyLength()));
     request->createStream();
     if (param && param->isUseProxy())
         request->setProxy(param->proxyHost(), param->proxyPort());
     proxySetting(*request, url, hostAsTyped(url, param));
-    if (!request->openStream(errType))
-        return std::nullopt;
-    std::optional<QByteArray> reply = request->readResponse(errType);
-    if (!reply || request->responseStatusCode() != kHttpStatusOk)
-        return std::nullopt;
+    if (const std::optional<Platform::TransportFailure> failure = request->openForReply())
+        return *failure;
+    Platform::TransportResult<QByteArray> reply = request->readReply();
+    if (reply && request->responseStatusCode() != kHttpStatusOk)
+        return Platform::TransportFailure{Platform::TransportFailure::Kind::BadStatus, 0,
+                                          request->responseStatusCode()};
     return reply;
 }
 
-std::optional<Platform::PlistDict> QZHTTPRequest::sendRequestByData(const QByteArray& body, const QUrl& url,
-                                                                    const DestinationInfo* param, int* errType,
-                                                                    const SendOptions& options)
+Platform::TransportResult<Platform::PlistDict> QZHTTPRequest::sendCommandBytes(const QByteArray& body, const QUrl& url,
+                                                                               const DestinationInfo* param,
+                                                                               const SendOptions& options)
 {
-    const std::optional<QByteArray> reply = _sendRequestByData(body, u"POST"_s, url, param, errType, options);
+    const Platform::TransportResult<QByteArray> reply = postForReply(body, u"POST"_s, url, param, options);
     if (!reply)
-        return std::nullopt;
+        return reply.failure();
     // The reply is percent-encoded ASCII; anything that is not even UTF-8 reads as no keys.
     if (!Platform::TextCodec::decode(*reply, Platform::StringEncoding::UTF8))
         return Platform::PlistDict();
     return _parseResult(*reply);
 }
 
-std::optional<Platform::PlistDict> QZHTTPRequest::sendRequest(const QString& body, const QUrl& url,
-                                                              const DestinationInfo* param, int* errType,
-                                                              const SendOptions& options)
+Platform::TransportResult<Platform::PlistDict> QZHTTPRequest::sendCommandText(const QString& body, const QUrl& url,
+                                                                              const DestinationInfo* param,
+                                                                              const SendOptions& options)
 {
     const auto encoding = AppPreference::sharedInstance().stringEncodingForServer();
     const std::optional<QByteArray> bytes = Platform::TextCodec::encode(body, encoding);
     if (!bytes) {
         Platform::Log::line(u"##### sendRequest: the request holds characters the server encoding cannot hold"_s);
-        return std::nullopt;
+        return Platform::TransportFailure{Platform::TransportFailure::Kind::BadRequest, EILSEQ, 0};
     }
-    return sendRequestByData(*bytes, url, param, errType, options);
+    return sendCommandBytes(*bytes, url, param, options);
+}
+
+std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& body, const QString& method,
+                                                            const QUrl& url, const DestinationInfo* param, int* errType,
+                                                            const SendOptions& options)
+{
+    return toSystemCodes(postForReply(body, method, url, param, options), errType);
+}
+
+std::optional<Platform::PlistDict> QZHTTPRequest::sendRequestByData(const QByteArray& body, const QUrl& url,
+                                                                    const DestinationInfo* param, int* errType,
+                                                                    const SendOptions& options)
+{
+    return toSystemCodes(sendCommandBytes(body, url, param, options), errType);
+}
+
+std::optional<Platform::PlistDict> QZHTTPRequest::sendRequest(const QString& body, const QUrl& url,
+                                                              const DestinationInfo* param, int* errType,
+                                                              const SendOptions& options)
+{
+    return toSystemCodes(sendCommandText(body, url, param, options), errType);
 }
 
 Platform::PlistDict QZHTTPRequest::_parseResult(const QByteArray& reply)

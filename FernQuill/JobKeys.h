@@ -41,6 +41,8 @@ inline const QString kHttpError = u"Http Error"_s;
 inline const QString kMsgHttpNetworkError = u"msgHttpNetworkError"_s;
 inline const QString kMsgHttpInvalidPrinter = u"msgHttpInvalidPrinter"_s;
 inline const QString kMsgHttpServerError = u"msgHttpServerError"_s;
+// FQ_END went out whole but its answer was lost or failed: the job may be on the server.
+inline const QString kMsgHttpEndNotConfirmed = u"msgHttpEndNotConfirmed"_s;
 inline const QString kMsgCouldNotConnectToPrinter = u"msgCouldNotConnectToPrinter"_s;
 inline const QString kMsgPrinterNotReady = u"msgPrinterNotReady"_s;
 inline const QString kFmtFailToOpenFile = u"fmtFailToOpenFile"_s;

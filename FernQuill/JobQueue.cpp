@@ -205,6 +205,10 @@ void JobQueue::_endOfJobs()
 void JobQueue::_cancelCurrentTask()
 {
     _task.send(&TaskMethods::cancel);
+    // The request in progress ends at once; only the job whose task takes this cancel, since a
+    // job yet to start must not begin aborted.
+    if (_task.isOpen() && !_jobList.empty())
+        _jobList.front().info->requestAbort().abort();
 }
 
 int JobQueue::showAlertAndCancelIfNeed(const QString& messageKey)

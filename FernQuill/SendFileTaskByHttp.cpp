@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 namespace Protocol = PrintServerProtocol;
 
@@ -49,7 +52,55 @@ QString parameter(const char* name, const QString& value)
     throw Platform::Exception(BSLocalizedString(name), reason);
 }
 
+using Kind = Platform::TransportFailure::Kind;
+
+// The alert of each way a request can fail: the exception name and the key of its reason. Every
+// time-out says so; a document that changed under the sender is a file fault, never a server one.
+struct FailureAlert {
+    Kind kind;
+    const QString& title;
+    const QString& reason;
+};
+const FailureAlert kFailureAlerts[] = {
+    {Kind::Refused, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::Reset, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::Unreachable, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::ConnectTimeout, JobKeys::kTimeError, JobKeys::kMsgTimeOutError},
+    {Kind::WriteTimeout, JobKeys::kTimeError, JobKeys::kMsgTimeOutError},
+    {Kind::FirstDataTimeout, JobKeys::kTimeError, JobKeys::kMsgTimeOutError},
+    {Kind::IdleTimeout, JobKeys::kTimeError, JobKeys::kMsgTimeOutError},
+    {Kind::OverallTimeout, JobKeys::kTimeError, JobKeys::kMsgTimeOutError},
+    {Kind::CutReply, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::ReplyTooLarge, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::BadHead, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::BadStatus, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::BadRequest, JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError},
+    {Kind::LocalFile, JobKeys::kFileNotFound, JobKeys::kMsgFileNotFound},
+};
+
+const FailureAlert& failureAlert(Kind kind)
+{
+    for (const FailureAlert& alert : kFailureAlerts) {
+        if (alert.kind == kind)
+            return alert;
+    }
+    return kFailureAlerts[0];
+}
+
+std::atomic<qint64> g_segmentBytes{0};
+
 } // namespace
+
+qint64 SendFileTaskByHttp::segmentBytes()
+{
+    const qint64 bytes = g_segmentBytes.load();
+    return bytes > 0 ? bytes : kSegmentBytes;
+}
+
+void SendFileTaskByHttp::setSegmentBytes(qint64 bytes)
+{
+    g_segmentBytes.store(std::max<qint64>(0, bytes));
+}
 
 SendFileTaskByHttp::SendFileTaskByHttp() = default;
 SendFileTaskByHttp::~SendFileTaskByHttp() = default;
@@ -70,59 +121,78 @@ void SendFileTaskByHttp::doSetJob(const taskInfo* job)
 Platform::HttpStream::Limits SendFileTaskByHttp::cancelLimits()
 {
     Platform::HttpStream::Limits limits = Platform::HttpStream::defaultLimits();
-    for (int* limit : {&limits.connectMs, &limits.writeStallMs, &limits.firstDataMs, &limits.idleMs})
+    for (int* limit :
+         {&limits.connectMs, &limits.writeStallMs, &limits.firstDataMs, &limits.idleMs, &limits.replyOverallMs})
         *limit = std::min(*limit, kCancelLimitMs);
     return limits;
 }
 
-int SendFileTaskByHttp::replyInteger(const std::optional<Platform::PlistDict>& reply, const QString& key,
-                                     int defaultValue)
+std::optional<int> SendFileTaskByHttp::replyInteger(const Platform::PlistDict& reply, const QString& key)
 {
-    const Platform::PlistValue* value = reply ? reply->find(key) : nullptr;
+    const Platform::PlistValue* value = reply.find(key);
     if (!value)
-        return defaultValue;
+        return std::nullopt;
+    if (!value->isString())
+        return value->toInt();
     bool ok = false;
-    const int number = value->isString() ? value->toString().trimmed().toInt(&ok) : value->toInt();
-    return value->isString() && !ok ? defaultValue : number;
+    const int number = value->toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
-int SendFileTaskByHttp::paramResultCode(const std::optional<Platform::PlistDict>& reply)
+int SendFileTaskByHttp::replyInteger(const Platform::PlistDict& reply, const QString& key, int defaultValue)
+{
+    return replyInteger(reply, key).value_or(defaultValue);
+}
+
+int SendFileTaskByHttp::paramResultCode(const Platform::PlistDict& reply)
 {
     return replyInteger(reply, QString::fromLatin1(Protocol::kResult), -1);
 }
 
-int SendFileTaskByHttp::paramIsStartCode(const std::optional<Platform::PlistDict>& reply)
+int SendFileTaskByHttp::paramIsStartCode(const Platform::PlistDict& reply)
 {
     return replyInteger(reply, QString::fromLatin1(Protocol::kIsStartReply), -1);
 }
 
-void SendFileTaskByHttp::handleError(const std::optional<Platform::PlistDict>& reply, int errType)
+void SendFileTaskByHttp::_raiseTransportFailure(const Platform::TransportFailure& failure) const
 {
-    if (!reply && errType == -1)
-        raise(JobKeys::kTimeError, JobKeys::kMsgTimeOutError);
+    if (failure.kind == Kind::Aborted)
+        throw RequestAborted{};
+    const FailureAlert& alert = failureAlert(failure.kind);
+    if (failure.kind == Kind::LocalFile)
+        raise(alert.title, Platform::cocoaFormat(BSLocalizedString(alert.reason), _srcFile.fileName()));
+    raise(alert.title, alert.reason);
+}
+
+void SendFileTaskByHttp::handleError(const Platform::TransportResult<Platform::PlistDict>& reply) const
+{
     if (!reply)
-        raise(JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError);
-    if (paramResultCode(reply) != Protocol::kResultOk)
+        _raiseTransportFailure(reply.failure());
+    if (paramResultCode(*reply) != Protocol::kResultOk)
         raise(JobKeys::kHttpError, JobKeys::kMsgHttpServerError);
-    if (paramIsStartCode(reply) == kPrinterCannotStart)
+    if (paramIsStartCode(*reply) == kPrinterCannotStart)
         raise(JobKeys::kHttpError, JobKeys::kMsgCouldNotConnectToPrinter);
 }
 
-std::optional<Platform::PlistDict>
-SendFileTaskByHttp::sendRequest(const QString& body, int* errType,
+const Platform::AbortToken* SendFileTaskByHttp::_abortToken() const
+{
+    return &_jobInfo->requestAbort();
+}
+
+Platform::TransportResult<Platform::PlistDict>
+SendFileTaskByHttp::sendRequest(const QString& body, const Platform::AbortToken* abort,
                                 const std::optional<Platform::HttpStream::Limits>& limits)
 {
     const std::lock_guard lock(_lock);
-    return QZHTTPRequest::sendRequest(body, *_cgiUrl, &_jobInfo->destination(), errType, {{}, limits});
+    return QZHTTPRequest::sendCommandText(body, *_cgiUrl, &_jobInfo->destination(), {{}, limits, abort});
 }
 
-std::optional<Platform::PlistDict> SendFileTaskByHttp::sendRequestByData(const QByteArray& prefix, qint64 offset,
-                                                                         qint64 length)
+Platform::TransportResult<Platform::PlistDict> SendFileTaskByHttp::sendRequestByData(const QByteArray& prefix,
+                                                                                     qint64 offset, qint64 length)
 {
-    int errType = 0;
     const std::lock_guard lock(_lock);
-    return QZHTTPRequest::sendRequestByData(prefix, *_cgiUrl, &_jobInfo->destination(), &errType,
-                                            {{&_srcFile, offset, length}, std::nullopt});
+    return QZHTTPRequest::sendCommandBytes(prefix, *_cgiUrl, &_jobInfo->destination(),
+                                           {{&_srcFile, offset, length}, std::nullopt, _abortToken()});
 }
 
 QString SendFileTaskByHttp::_osVersion() const
@@ -141,7 +211,7 @@ QUrl SendFileTaskByHttp::_requireCgiUrl()
     if (!_cgiUrl)
         _cgiUrl = QZHTTPRequest::fernQuillCgiUrl(_jobInfo->destination().nbpZone());
     if (!_cgiUrl)
-        handleError(std::nullopt, 0);
+        raise(JobKeys::kHttpError, JobKeys::kMsgHttpNetworkError);
     return *_cgiUrl;
 }
 
@@ -149,6 +219,9 @@ void SendFileTaskByHttp::doCalculationStep()
 {
     try {
         _runPhase();
+    } catch (const RequestAborted&) {
+        // The queue's cancel is on its way and decides what follows.
+        Platform::Log::line(u"##### the request of phase "_s + QString::number(_phase) + u" was aborted"_s);
     } catch (const Platform::Exception& exception) {
         // The server keeps a session that got data until it is told; a failure leaves it nothing.
         if (m_sessionOpen)
@@ -210,14 +283,13 @@ void SendFileTaskByHttp::_examineCanStart()
 {
     _setStatusCaption(JobKeys::kStrExaminePAPStataus);
     _requireCgiUrl();
-    int errType = 0;
     const auto reply =
-        sendRequest(command(Protocol::kIsStart) + parameter(Protocol::kPrinter, _printerName()), &errType);
-    const int result = paramResultCode(reply);
-    if (reply && (result == kInvalidPrinterResult || result == Protocol::kResultInvalidPrinter))
+        sendRequest(command(Protocol::kIsStart) + parameter(Protocol::kPrinter, _printerName()), _abortToken());
+    const int result = reply ? paramResultCode(*reply) : Protocol::kResultOk;
+    if (result == kInvalidPrinterResult || result == Protocol::kResultInvalidPrinter)
         raise(JobKeys::kHttpError, JobKeys::kMsgHttpInvalidPrinter);
-    handleError(reply, errType);
-    if (paramIsStartCode(reply) == kPrinterMayStart) {
+    handleError(reply);
+    if (paramIsStartCode(*reply) == kPrinterMayStart) {
         _phase = kPhaseSendPrintOption;
         _delay = kStepDelay;
         return;
@@ -236,13 +308,14 @@ void SendFileTaskByHttp::_sendPrintOption()
     const QString body = command(Protocol::kStart) + parameter(Protocol::kPrinter, _printerName()) + u'&' +
                          parameter(Protocol::kClient, u"MacOS_X/"_s + _osVersion()) + u'&' +
                          Platform::TextCodec::decode(options, encoding).value_or(QString::fromLatin1(options));
-    int errType = 0;
-    const auto reply = sendRequest(body, &errType);
-    if (reply && paramResultCode(reply) == Protocol::kResultOk) {
-        _session = replyInteger(reply, QString::fromLatin1(Protocol::kSessionReply), -1);
-        m_sessionOpen = true;
-    }
-    handleError(reply, errType);
+    const auto reply = sendRequest(body, _abortToken());
+    handleError(reply);
+    // Without a session number no piece could name its job.
+    const std::optional<int> session = replyInteger(*reply, QString::fromLatin1(Protocol::kSessionReply));
+    if (!session)
+        raise(JobKeys::kHttpError, JobKeys::kMsgHttpServerError);
+    _session = *session;
+    m_sessionOpen = true;
     _fileLength = quint64(_srcFile.size());
     m_sentBytes = 0;
     setCurProgress(0, true);
@@ -271,21 +344,20 @@ void SendFileTaskByHttp::_sendRawData()
 bool SendFileTaskByHttp::_sendSegment()
 {
     const qint64 offset = qint64(m_sentBytes);
-    const qint64 length = std::min<qint64>(kSegmentBytes, qint64(_fileLength) - offset);
+    const qint64 pieceBytes = segmentBytes();
+    const qint64 length = std::min<qint64>(pieceBytes, qint64(_fileLength) - offset);
     // The document is sent for the length it had when the job started; a shorter one cannot be.
     if (_srcFile.size() < offset + length) {
         Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _srcFile.fileName());
-        raise(JobKeys::kFileNotFound,
-              Platform::cocoaFormat(BSLocalizedString(JobKeys::kMsgFileNotFound), _srcFile.fileName()));
+        _raiseTransportFailure({Kind::LocalFile, EIO, 0});
     }
     const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) + u'&' +
                            parameter(Protocol::kFilePos, QString::number(offset)) + u'&' +
                            parameter(Protocol::kFileSize, QString::number(length)) + u'&' +
                            QString::fromLatin1(Protocol::kFileData) + u'=';
-    const auto reply = sendRequestByData(prefix.toLatin1(), offset, length);
-    handleError(reply, 0);
+    handleError(sendRequestByData(prefix.toLatin1(), offset, length));
     m_sentBytes += quint64(length);
-    return length < kSegmentBytes;
+    return length < pieceBytes;
 }
 
 void SendFileTaskByHttp::_sendEndCmd()
@@ -293,13 +365,26 @@ void SendFileTaskByHttp::_sendEndCmd()
     mParent.send(&TaskController::setProgressIndeterminate, true);
     mParent.send(&TaskController::setProgressAnimation, true);
     _setStatusCaption(JobKeys::kStrAttemptQuitJob);
-    // From here on the server is told nothing more about this session.
-    m_sessionOpen = false;
     const auto reply =
-        sendRequest(command(Protocol::kEnd) + parameter(Protocol::kSession, QString::number(_session)), nullptr);
-    handleError(reply, 0);
+        sendRequest(command(Protocol::kEnd) + parameter(Protocol::kSession, QString::number(_session)), _abortToken());
+    if (!reply && reply.failure().kind != Kind::Aborted)
+        _raiseEndNotConfirmed(reply.failure());
+    // An aborted FQ_END leaves the session to the queue's cancel; any answer has ended it.
+    if (reply)
+        m_sessionOpen = false;
+    handleError(reply);
     _phase = kPhaseJobEnd;
     _delay = kStepDelay;
+}
+
+void SendFileTaskByHttp::_raiseEndNotConfirmed(const Platform::TransportFailure& failure)
+{
+    // Whether FQ_END reached the server only the session tells: FQ_CANCEL ends one that is still
+    // open, and is refused for one that FQ_END has ended. A session it cancelled held a job that
+    // did not go; otherwise the server may well have the whole job.
+    if (_cancelJob())
+        _raiseTransportFailure(failure);
+    raise(failureAlert(failure.kind).title, JobKeys::kMsgHttpEndNotConfirmed);
 }
 
 void SendFileTaskByHttp::_jobEnd()
@@ -310,21 +395,22 @@ void SendFileTaskByHttp::_jobEnd()
     _delay = kStepDelay;
 }
 
-void SendFileTaskByHttp::_cancelJob()
+bool SendFileTaskByHttp::_cancelJob()
 {
     m_sessionOpen = false;
-    int errType = 0;
-    const auto reply =
-        sendRequest(command(Protocol::kCancel) + parameter(Protocol::kSession, QString::number(_session)), &errType,
-                    cancelLimits());
-    if (!reply)
-        Platform::Log::line(u"##### FQ_CANCEL got no reply"_s);
+    const auto reply = sendRequest(
+        command(Protocol::kCancel) + parameter(Protocol::kSession, QString::number(_session)), nullptr, cancelLimits());
+    if (!reply) {
+        Platform::Log::line(u"##### FQ_CANCEL got no reply: "_s + reply.failure().describe());
+        return false;
+    }
+    return paramResultCode(*reply) == Protocol::kResultOk;
 }
 
 void SendFileTaskByHttp::doCancel()
 {
     _isCanceled = true;
-    if (_phase >= kPhaseSendPrintOption && _phase <= kPhaseSendEndCmd)
+    if (m_sessionOpen)
         _cancelJob();
     if (_phase <= kPhaseSendEndCmd) {
         _phase = kPhaseJobEnd;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
+#include "Platform/AbortToken.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
 
@@ -23,6 +24,9 @@ public:
     const Platform::PlistDict& printOption() const { return _printOption; }
     bool isServerSettingPriority() const { return _isServerSettingPriority; }
     bool isSaveToFile() const { return _isSaveToFile; }
+    // The job's abort handle: the queue sets it when the user aborts, so that the task's blocked
+    // request ends at once. The one part of a record that changes while its task runs.
+    Platform::AbortToken& requestAbort() const { return m_requestAbort; }
 
     // The print-option text: each server tag of the options as "TAG=value" followed by the
     // separator, then the document name as "JJN" and the login name as "JUN" (nothing after it)
@@ -37,4 +41,5 @@ private:
     Platform::PlistDict _printOption;
     bool _isServerSettingPriority = false;
     bool _isSaveToFile = false;
+    mutable Platform::AbortToken m_requestAbort;
 };

@@ -1,18 +1,13 @@
 #include "Common/QZHTTPRequest.h"
 
 #include "FernLoft/DestinationInfo.h"
+#include "FullBacklogListener.h"
 #include "Platform/Log.h"
 #include "Platform/SystemProxySettings.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -146,52 +141,6 @@ TEST_F(QZHTTPRequestTest, EachFailureGivesNoReplyAndOnlyATimeOutMarksTheErrorTyp
     }
 }
 
-// A listening socket whose accept queue is full drops further connection attempts, so a connect
-// to it neither succeeds nor is refused: it hangs until the client gives up.
-class FullBacklogListener {
-public:
-    FullBacklogListener()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 0) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 8 && !m_full; ++i)
-            m_full = !connectsWithin(address, 200);
-    }
-    ~FullBacklogListener()
-    {
-        for (int fd : m_clients)
-            ::close(fd);
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    bool isFull() const { return m_full; }
-    int port() const { return m_port; }
-
-private:
-    bool connectsWithin(const sockaddr_in& address, int ms)
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        m_clients.push_back(fd);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            return true;
-        pollfd waiting{fd, POLLOUT, 0};
-        return ::poll(&waiting, 1, ms) > 0;
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    bool m_full = false;
-    std::vector<int> m_clients;
-};
-
 TEST_F(QZHTTPRequestTest, AConnectionThatNeverOpensIsATimeOut)
 {
     const FullBacklogListener listener;
@@ -205,6 +154,9 @@ TEST_F(QZHTTPRequestTest, AConnectionThatNeverOpensIsATimeOut)
     int errType = 0;
     EXPECT_FALSE(QZHTTPRequest::sendRequest(command("FQ_ISSTART"), *url, nullptr, &errType));
     EXPECT_EQ(errType, -1);
+    const auto reply = QZHTTPRequest::sendCommandText(command("FQ_ISSTART"), *url, nullptr);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.failure().kind, Platform::TransportFailure::Kind::ConnectTimeout);
 }
 
 TEST_F(QZHTTPRequestTest, ARefusedConnectionIsLoggedAndFailsWithoutTimeOut)
@@ -254,7 +206,8 @@ TEST_F(QZHTTPRequestTest, APauseLongerThanTheIdleLimitEndsTheReplyWithWhatCame)
     EXPECT_EQ(errType, 0);
 }
 
-// Once the head has come, the server's close ends the reply, whatever "Content-Length" promised.
+// Once the head has come, the server's close ends a reply without a length; a reply closed before
+// its "Content-Length" was reached is cut, not whole.
 TEST_F(QZHTTPRequestTest, ACloseEndsTheReplyWithWhatCame)
 {
     const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 23\r\n"
@@ -263,12 +216,12 @@ TEST_F(QZHTTPRequestTest, ACloseEndsTheReplyWithWhatCame)
         const char* name;
         QString key;
         QString value;
-        PlistDict reply;
+        std::optional<PlistDict> reply;
     };
     const Case cases[] = {
-        {"head then close", u"drop-after-reply-bytes"_s, QString::number(head.size()), {}},
-        {"body cut short", u"drop-after-reply-bytes"_s, QString::number(head.size() + 11), {{u"Y_RESULT"_s, u"0"_s}}},
-        {"no length, close", u"content-length"_s, u"0"_s, {{u"Y_RESULT"_s, u"0"_s}, {u"Y_ISSTART"_s, u"1"_s}}},
+        {"head then close", u"drop-after-reply-bytes"_s, QString::number(head.size()), std::nullopt},
+        {"body cut short", u"drop-after-reply-bytes"_s, QString::number(head.size() + 11), std::nullopt},
+        {"no length, close", u"content-length"_s, u"0"_s, PlistDict{{u"Y_RESULT"_s, u"0"_s}, {u"Y_ISSTART"_s, u"1"_s}}},
     };
     for (const Case& c : cases) {
         m_sim.clearScenario();
@@ -276,10 +229,72 @@ TEST_F(QZHTTPRequestTest, ACloseEndsTheReplyWithWhatCame)
         int errType = 0;
         const auto reply =
             QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(), nullptr, &errType);
-        ASSERT_TRUE(reply) << c.name;
-        EXPECT_EQ(*reply, c.reply) << c.name;
+        EXPECT_EQ(reply, c.reply) << c.name;
         EXPECT_EQ(errType, 0) << c.name;
     }
+}
+
+// The kind-carrying form tells every way an exchange can fail; the system's adapter marks only
+// the time-outs.
+TEST_F(QZHTTPRequestTest, EachFailureHasItsKind)
+{
+    using Kind = Platform::TransportFailure::Kind;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QString>> scenario;
+        Kind kind;
+        int posixCode;
+    };
+    const Case cases[] = {
+        {"closed on accept", {{u"close-on-accept"_s, u"1"_s}}, Kind::Reset, ECONNRESET},
+        {"dropped in the request", {{u"drop-after-request-bytes"_s, u"30"_s}}, Kind::Reset, ECONNRESET},
+        {"closed after the request", {{u"drop-after-reply-bytes"_s, u"0"_s}}, Kind::Reset, ECONNRESET},
+        {"cut in the head", {{u"drop-after-reply-bytes"_s, u"10"_s}}, Kind::CutReply, 0},
+        {"cut in the body", {{u"drop-after-reply-bytes"_s, u"100"_s}}, Kind::CutReply, 0},
+        {"garbage", {{u"garbage"_s, u"1"_s}}, Kind::BadHead, 0},
+        {"status 500", {{u"status"_s, u"500"_s}}, Kind::BadStatus, 0},
+        {"no answer", {{u"delay-ms"_s, u"3000"_s}}, Kind::FirstDataTimeout, ETIMEDOUT},
+        {"pause inside a reply of known length",
+         {{u"pieces"_s, u"2"_s}, {u"pause-ms"_s, u"3000"_s}},
+         Kind::IdleTimeout,
+         ETIMEDOUT},
+        {"a reply that never ends",
+         {{u"pieces"_s, u"20"_s}, {u"pause-ms"_s, u"150"_s}},
+         Kind::OverallTimeout,
+         ETIMEDOUT},
+    };
+    HttpStream::Limits limits = HttpStream::defaultLimits();
+    limits.firstDataMs = 400;
+    limits.idleMs = 400;
+    limits.replyOverallMs = 1'000;
+    for (const Case& c : cases) {
+        m_sim.clearScenario();
+        for (const auto& [key, value] : c.scenario)
+            m_sim.setScenario(key, value);
+        const auto reply = QZHTTPRequest::sendCommandText(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(),
+                                                          nullptr, {{}, limits});
+        ASSERT_FALSE(reply) << c.name;
+        EXPECT_EQ(reply.failure().kind, c.kind) << c.name << ": " << reply.failure().describe().toStdString();
+        EXPECT_EQ(reply.failure().posixCode, c.posixCode) << c.name;
+        EXPECT_EQ(reply.failure().httpStatus, c.kind == Kind::BadStatus ? 500 : 0) << c.name;
+        int errType = 0;
+        EXPECT_FALSE(QZHTTPRequest::sendRequest(command("FQ_ISSTART") + u"X_PRINTER=Sample"_s, cgiUrl(), nullptr,
+                                                &errType, {{}, limits}))
+            << c.name;
+        EXPECT_EQ(errType, reply.failure().isTimeout() ? -1 : 0) << c.name;
+    }
+
+    m_sim.clearScenario();
+    limits.maxBodyBytes = 10;
+    const auto large = QZHTTPRequest::sendCommandText(command("FQ_ISSTART"), cgiUrl(), nullptr, {{}, limits});
+    ASSERT_FALSE(large);
+    EXPECT_EQ(large.failure().kind, Kind::ReplyTooLarge);
+
+    const auto refused = QZHTTPRequest::sendCommandText(
+        command("FQ_ISSTART"), *QZHTTPRequest::fernQuillCgiUrl(m_sim.host() + u":1"_s), nullptr);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind, Kind::Refused);
+    EXPECT_EQ(refused.failure().posixCode, ECONNREFUSED);
 }
 
 // The job sender names its printer without the product code, the launcher with it; an "&" in

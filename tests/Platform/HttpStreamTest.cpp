@@ -1,17 +1,24 @@
 #include "Platform/HttpStream.h"
 
+#include "FullBacklogListener.h"
+#include "Platform/AbortToken.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
+using Platform::AbortToken;
 using Platform::HttpMessage;
 using Platform::HttpStream;
+using Kind = Platform::TransportFailure::Kind;
 
 namespace {
 
@@ -249,6 +256,129 @@ TEST_F(HttpStreamTest, AFileRangeFollowsTheBodyBytesAndAShortFileFailsTheWrite)
     HttpStream shortStream(message);
     EXPECT_FALSE(shortStream.open());
     EXPECT_EQ(shortStream.error().code, EIO);
+    ASSERT_TRUE(shortStream.failure());
+    EXPECT_EQ(shortStream.failure()->kind, Kind::LocalFile);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpReplyHeadTest, AHeadThatBreaksTheRulesIsNoHead)
+{
+    struct Case {
+        const char* name;
+        QByteArray head;
+        std::optional<qint64> contentLength; // for a head that parses
+        bool parses;
+    };
+    const Case cases[] = {
+        {"plain", "HTTP/1.0 200 OK\r\nContent-Length: 23\r\n\r\n", 23, true},
+        {"no length", "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", std::nullopt, true},
+        {"folded line", "HTTP/1.0 200 OK\r\nX-Long: a\r\n b\r\nContent-Length: 0\r\n\r\n", 0, true},
+        {"status line without a code", "HTTP/1.0 OK\r\n\r\n", std::nullopt, false},
+        {"header line without a colon", "HTTP/1.0 200 OK\r\nContent-Length 23\r\n\r\n", std::nullopt, false},
+        {"header without a name", "HTTP/1.0 200 OK\r\n: x\r\n\r\n", std::nullopt, false},
+        {"length no number", "HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\n", std::nullopt, false},
+        {"negative length", "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\n", std::nullopt, false},
+        {"length with a tail", "HTTP/1.0 200 OK\r\nContent-Length: 12x\r\n\r\n", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const auto head = HttpStream::parseReplyHead(c.head);
+        EXPECT_EQ(head.has_value(), c.parses) << c.name;
+        EXPECT_EQ(head ? head->contentLength : std::nullopt, c.contentLength) << c.name;
+    }
+}
+
+// Sets the token from another thread once the stream is surely inside the wait, as a user's
+// Abort does. Each wait would otherwise last a minute, so only the abort can end it with Aborted.
+class AbortFromOutside {
+public:
+    AbortFromOutside(AbortToken& token, std::function<bool()> waiting)
+        : m_thread([&token, waiting = std::move(waiting), this] {
+              while (!m_stop && !waiting())
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              token.abort();
+          })
+    {
+    }
+    ~AbortFromOutside()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(HttpStreamTest, AnAbortEndsEveryWait)
+{
+    const FullBacklogListener listener;
+    ASSERT_TRUE(listener.isFull()) << "the kernel accepted every connection attempt";
+    const HttpStream::Limits minute; // the defaults: a minute for each wait
+    struct Case {
+        const char* name;
+        QString key;
+        QString value;
+        QUrl url;
+        QByteArray body;
+        bool failsInOpen;
+    };
+    const Case cases[] = {
+        {"connect", {}, {}, QUrl(u"http://127.0.0.1:"_s + QString::number(listener.port()) + u"/x"_s), kCgiBody, true},
+        {"write", u"stall-after-request-bytes"_s, u"1000"_s, cgiUrl(), QByteArray(48 * 1024 * 1024, 'x'), true},
+        {"read", u"delay-ms"_s, u"120000"_s, cgiUrl(), kCgiBody, false},
+    };
+    for (const Case& c : cases) {
+        m_sim.clearScenario();
+        if (!c.key.isEmpty())
+            m_sim.setScenario(c.key, c.value);
+        HttpMessage message(u"POST"_s, c.url);
+        message.setHeader(u"Content-Length"_s, QString::number(c.body.size()));
+        message.setBody(c.body);
+        AbortToken token;
+        HttpStream stream(message, minute, &token);
+        const int requestsBefore = m_sim.requestCount();
+        const qsizetype handledBefore = m_sim.commandLog().size();
+        std::function<bool()> waiting = [] { return true; };
+        if (c.key == u"delay-ms"_s)
+            waiting = [&] { return m_sim.commandLog().size() > handledBefore; };
+        else if (!c.key.isEmpty())
+            waiting = [&] { return m_sim.request(requestsBefore + 1).size() >= 1000; };
+        bool opened = false;
+        qint64 read = 0;
+        {
+            const AbortFromOutside abort(token, waiting);
+            opened = stream.open();
+            char buffer[128];
+            if (opened)
+                read = stream.read(buffer, sizeof buffer, minute.firstDataMs);
+        }
+        EXPECT_EQ(opened, !c.failsInOpen) << c.name;
+        EXPECT_EQ(read, opened ? -1 : 0) << c.name;
+        ASSERT_TRUE(stream.failure()) << c.name;
+        EXPECT_EQ(stream.failure()->kind, Kind::Aborted) << c.name;
+        EXPECT_EQ(stream.failure()->posixCode, ECANCELED) << c.name;
+    }
+}
+
+TEST_F(HttpStreamTest, AReplyThatNeverEndsFailsAtTheOverallLimit)
+{
+    m_sim.setScenario(u"pieces"_s, u"23"_s);
+    m_sim.setScenario(u"pause-ms"_s, u"100"_s);
+    HttpStream::Limits limits;
+    limits.replyOverallMs = 500;
+    HttpStream stream(cgiMessage(), limits);
+    ASSERT_TRUE(stream.open());
+    char buffer[128];
+    qint64 count = 0;
+    while ((count = stream.read(buffer, sizeof buffer, limits.firstDataMs)) > 0) {
+    }
+    EXPECT_EQ(count, -1);
+    ASSERT_TRUE(stream.failure());
+    EXPECT_EQ(stream.failure()->kind, Kind::OverallTimeout);
 }
 
 } // namespace

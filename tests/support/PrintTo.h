@@ -2,6 +2,7 @@
 
 // GoogleTest printers, so that failures show actual and expected values.
 #include "Platform/PlistValue.h"
+#include "Platform/TransportFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,5 +35,9 @@ inline void PrintTo(const PlistValue& v, std::ostream* os)
 inline void PrintTo(const PlistDict& d, std::ostream* os)
 {
     *os << d.description().toStdString();
+}
+inline void PrintTo(TransportFailure::Kind kind, std::ostream* os)
+{
+    *os << TransportFailure{kind, 0, 0}.describe().toStdString();
 }
 } // namespace Platform

@@ -321,8 +321,8 @@ TEST_F(ProgressWinControllerTest, EachServerFailureShowsItsAlertAndDropsTheJobsB
         {"image answers late",
          u"FQ_IMAGE.delay-ms"_s,
          u"2500"_s,
-         httpError,
-         u"msgHttpNetworkError"_s,
+         u"Time Error"_s,
+         u"msgTimeOutError"_s,
          {isStart, start, image, cancel}},
         {"image dropped",
          u"drop-after-request-bytes"_s,
@@ -392,7 +392,7 @@ TEST_F(ProgressWinControllerTest, TheReplyLimitCountsFromTheEndOfTheBodyAndAStal
     addJob(path);
     startJobs();
     ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_TRUE(m_alerts[0].informativeText.contains(BSLocalizedString(u"msgHttpNetworkError"_s)));
+    EXPECT_TRUE(m_alerts[0].informativeText.contains(BSLocalizedString(u"msgTimeOutError"_s)));
     EXPECT_EQ(commands().mid(5), (QStringList{u"FQ_ISSTART"_s, u"FQ_START"_s, u"FQ_CANCEL"_s}));
 }
 
