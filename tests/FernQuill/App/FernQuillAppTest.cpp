@@ -194,6 +194,29 @@ TEST_F(FernQuillAppTest, TheTerminationSignalEndsAFailureAlertAndTheRun)
     EXPECT_EQ(countLines(u"###### alert: "_s), 1) << "nothing else was asked";
 }
 
+TEST_F(FernQuillAppTest, TheTerminationSignalDuringATricklingReplyCancelsTheJob)
+{
+    PrintServerSim sim;
+    ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+    // The reply of the document's piece comes one byte a second: it would take longer than the
+    // quit path waits.
+    sim.setScenario(u"FQ_IMAGE.trickle-ms"_s, u"1000"_s);
+    QProcess& app = startApplication();
+    ASSERT_TRUE(waitForLine(kListening));
+    const ToolRun send = runToEnd(QStringLiteral(FERN_SEND_DROP_FILES), directPrint(sim, {document(u"a.pdf"_s)}));
+    ASSERT_EQ(send.exitCode, 0) << send.err.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.commandLog().filter(u"FQ_IMAGE"_s).isEmpty(); }, kWaitMs));
+    QTest::qWait(500);
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(waitForExit(app, kQuitMs)) << m_log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sim.commandLog().filter(u"FQ_CANCEL"_s).isEmpty(); }, kWaitMs))
+        << sim.commandLog().join(u'\n').toStdString();
+    EXPECT_TRUE(sim.commandLog().filter(u"FQ_END"_s).isEmpty());
+    EXPECT_EQ(countLines(u"###### alert: "_s), 0) << "nothing was asked or shown";
+}
+
 TEST_F(FernQuillAppTest, HelpAndUnknownOptionsEndBeforeAnyWindow)
 {
     const QString usage = u"usage: FernQuill [--help] [--] [file ...]\n"_s;
