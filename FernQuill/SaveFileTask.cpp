@@ -130,7 +130,7 @@ void SaveFileTask::initForParent(const Platform::TaskChannel<TaskController>& pa
 {
     TaskObject::initForParent(parent, tag);
     _phase = kPhaseBegin;
-    _delay = kStepDelay;
+    _delay = stepDelay();
     _isCanceled = false;
 }
 
@@ -151,7 +151,7 @@ void SaveFileTask::doCalculationStep()
         showExceptionAndFail(exception);
         if (_phase < kPhaseFinish) {
             _phase = kPhaseFinish;
-            _delay = kStepDelay;
+            _delay = stepDelay();
         }
     }
 }
@@ -234,7 +234,7 @@ void SaveFileTask::_readWrite()
                                            BSLocalizedString(JobKeys::kStrSavedBytesSuffix)),
                      TaskController::kCaptionSize);
     }
-    _delay = last ? kStepDelay : 0;
+    _delay = last ? stepDelay() : 0;
     if (last)
         _phase = kPhaseCloseFiles;
 }
@@ -279,6 +279,6 @@ void SaveFileTask::doCancel()
         _deleteDstFile();
     if (_phase <= kPhaseCloseFiles) {
         _phase = kPhaseFinish;
-        _delay = kStepDelay;
+        _delay = stepDelay();
     }
 }

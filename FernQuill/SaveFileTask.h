@@ -65,7 +65,7 @@ private:
     std::unique_ptr<QSaveFile> _dstFile;
     quint64 _fileLength = 0;
     int _phase = 0;
-    double _delay = kStepDelay;
+    double _delay = stepDelay();
     bool _isCanceled = false;
     QString m_targetPath;
     quint64 m_copiedBytes = 0;

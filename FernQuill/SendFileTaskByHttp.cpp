@@ -109,7 +109,7 @@ void SendFileTaskByHttp::initForParent(const Platform::TaskChannel<TaskControlle
 {
     TaskObject::initForParent(parent, tag);
     _phase = kPhaseBegin;
-    _delay = kStepDelay;
+    _delay = stepDelay();
     _isCanceled = false;
 }
 
@@ -229,7 +229,7 @@ void SendFileTaskByHttp::doCalculationStep()
         showExceptionAndFail(exception);
         if (_phase < kPhaseJobEnd) {
             _phase = kPhaseJobEnd;
-            _delay = kStepDelay;
+            _delay = stepDelay();
         }
     }
 }
@@ -291,7 +291,7 @@ void SendFileTaskByHttp::_examineCanStart()
     handleError(reply);
     if (paramIsStartCode(*reply) == kPrinterMayStart) {
         _phase = kPhaseSendPrintOption;
-        _delay = kStepDelay;
+        _delay = stepDelay();
         return;
     }
     // Neither "may start" nor "cannot": the printer is not ready. The job ends without data, and
@@ -374,7 +374,7 @@ void SendFileTaskByHttp::_sendEndCmd()
         m_sessionOpen = false;
     handleError(reply);
     _phase = kPhaseJobEnd;
-    _delay = kStepDelay;
+    _delay = stepDelay();
 }
 
 void SendFileTaskByHttp::_raiseEndNotConfirmed(const Platform::TransportFailure& failure)
@@ -392,7 +392,7 @@ void SendFileTaskByHttp::_jobEnd()
     _setStatusCaption(JobKeys::kStrJobEnd);
     _srcFile.close();
     _phase = kPhaseFinish;
-    _delay = kStepDelay;
+    _delay = stepDelay();
 }
 
 bool SendFileTaskByHttp::_cancelJob()
@@ -414,6 +414,6 @@ void SendFileTaskByHttp::doCancel()
         _cancelJob();
     if (_phase <= kPhaseSendEndCmd) {
         _phase = kPhaseJobEnd;
-        _delay = kStepDelay;
+        _delay = stepDelay();
     }
 }

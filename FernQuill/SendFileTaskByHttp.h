@@ -91,7 +91,7 @@ private:
     std::optional<QUrl> _cgiUrl;
     int _session = -1;
     int _phase = 0;
-    double _delay = kStepDelay;
+    double _delay = stepDelay();
     bool _isCanceled = false;
     // Bytes of the document already sent.
     quint64 m_sentBytes = 0;

@@ -9,6 +9,9 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 // Phase 0 shows this maximum until the real one is known.
@@ -17,7 +20,21 @@ constexpr double kStartMaximum = 101;
 constexpr double kWorkingMaximumFactor = 1.01;
 constexpr qint64 kProgressIntervalMs = 1000;
 
+// 0 until a test sets another delay.
+std::atomic<double> g_stepDelay{0};
+
 } // namespace
+
+double TaskObject::stepDelay()
+{
+    const double seconds = g_stepDelay.load();
+    return seconds > 0 ? seconds : kDefaultStepDelay;
+}
+
+void TaskObject::setStepDelay(double seconds)
+{
+    g_stepDelay.store(std::max(0.0, seconds));
+}
 
 TaskObject::TaskObject() : m_lastProgressMs(Platform::Clock::shared().monotonicMs()) {}
 

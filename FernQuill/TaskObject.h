@@ -26,8 +26,10 @@ class TaskObject : public TaskMethods {
 public:
     using Factory = std::function<std::unique_ptr<TaskObject>()>;
 
-    // Seconds between ordinary steps of the job tasks.
-    static constexpr double kStepDelay = 0.2;
+    // Seconds between ordinary steps of the job tasks; tests shorten it (0 gives the default back).
+    static constexpr double kDefaultStepDelay = 0.2;
+    static double stepDelay();
+    static void setStepDelay(double seconds);
 
     TaskObject();
     ~TaskObject() override;

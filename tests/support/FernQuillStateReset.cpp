@@ -8,6 +8,7 @@ namespace {
 [[maybe_unused]] const bool registered = TestIsolationListener::addReset([] {
     unloadEncDec();
     SendFileTaskByHttp::setSegmentBytes(0);
+    TaskObject::setStepDelay(0);
 });
 
 } // namespace

@@ -48,6 +48,8 @@ const QString kHttpError = u"Http Error"_s, kTimeError = u"Time Error"_s;
 const QString kNetwork = u"msgHttpNetworkError"_s, kServer = u"msgHttpServerError"_s, kTimeOut = u"msgTimeOutError"_s,
               kEndNotConfirmed = u"msgHttpEndNotConfirmed"_s;
 
+constexpr double kShortStepDelay = 0.02;
+
 class JobFaultMatrixTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,6 +58,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_sim.start()) << m_sim.errorString().toStdString();
         SendFileTaskByHttp::setSegmentBytes(kPieceBytes);
+        // The rows test what each fault leaves behind, not the pace of the steps.
+        TaskObject::setStepDelay(kShortStepDelay);
         setShortLimits();
         Platform::Alert::setResponder([this](const AlertRequest& request) {
             m_alerts.push_back(request);
