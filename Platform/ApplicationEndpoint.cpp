@@ -99,6 +99,24 @@ struct Connection {
 };
 
 // Answers the connection's one message and closes it once the reply is written.
+// A reason the reply can always carry and the sender always take: control characters other than
+// TAB and line feed (NUL among them, which a property list cannot hold) are written as \uXXXX, and
+// a long reason is cut well inside the sender's reply limit.
+QString replyMessage(const QString& message)
+{
+    QString text;
+    for (const QChar c : message) {
+        const char16_t code = c.unicode();
+        const bool control = (code < 0x20 && code != u'\t' && code != u'\n') || (code >= 0x7f && code < 0xa0);
+        text += control ? u"\\u"_s + QString::number(code, 16).rightJustified(4, u'0') : QString(c);
+        if (text.size() > ApplicationEndpoint::kMaxReplyMessageChars) {
+            text.truncate(ApplicationEndpoint::kMaxReplyMessageChars);
+            return text + u"…"_s;
+        }
+    }
+    return text;
+}
+
 void answer(Connection& connection, const ScriptCommand::Verdict& verdict)
 {
     if (!connection.socket)
@@ -107,7 +125,8 @@ void answer(Connection& connection, const ScriptCommand::Verdict& verdict)
     connection.received.clear();
     connection.waiting.reset();
     connection.deadline->stop();
-    connection.socket->write(EndpointMessage::frame({{SK::kStatus, verdict.status}, {SK::kMessage, verdict.message}}));
+    connection.socket->write(
+        EndpointMessage::frame({{SK::kStatus, verdict.status}, {SK::kMessage, replyMessage(verdict.message)}}));
     connection.socket->disconnectFromServer();
 }
 

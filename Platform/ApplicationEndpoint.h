@@ -26,6 +26,8 @@ struct ApplicationEndpointLimits {
 // window inside the call (it defers alerts to the event loop).
 class ApplicationEndpoint {
 public:
+    // A reply's reason is cut after this many characters.
+    static constexpr qsizetype kMaxReplyMessageChars = 8'000;
     using Limits = ApplicationEndpointLimits;
 
     enum class ListenResult { Listening, AnotherCopyRunning, Failed };

@@ -152,6 +152,28 @@ TEST_F(ApplicationEndpointTest, TheReplyIsTheHandlersVerdict)
     EXPECT_EQ(m_received.size(), std::size(verdicts)) << "each command handled before its reply";
 }
 
+TEST_F(ApplicationEndpointTest, AReasonWithControlCharactersOrOfAnyLengthIsAlwaysAnswered)
+{
+    const auto endpoint = listening();
+    const QString longReason(3 * ApplicationEndpoint::kMaxReplyMessageChars, u'x');
+    const struct {
+        const char* name;
+        QString reason;
+        QString answered;
+    } cases[] = {
+        {"NUL", u"bad\u0000path"_s, u"bad\\u0000path"_s},
+        {"escape and C1", u"a\u001bb\u0085c"_s, u"a\\u001bb\\u0085c"_s},
+        {"tab and line feed kept", u"Not taken:\n\t/d/a.pdf"_s, u"Not taken:\n\t/d/a.pdf"_s},
+        {"long", longReason, longReason.left(ApplicationEndpoint::kMaxReplyMessageChars) + u"…"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_verdict = ScriptCommand::Verdict::refused(c.reason);
+        EXPECT_EQ(send(ScriptCommand::open({u"/d/a.pdf"_s})),
+                  std::optional(ScriptCommand::Verdict::refused(c.answered)));
+    }
+}
+
 TEST_F(ApplicationEndpointTest, CommandsBeforeTheHandlerWaitForItsVerdict)
 {
     ApplicationEndpoint endpoint(m_bundlePath);
