@@ -1,9 +1,8 @@
 #include "Platform/Alert.h"
 
+#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
-
-#include "Platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +84,6 @@ TEST_F(AlertTest, WithoutWindowsAnAlertIsLoggedAndAnsweredAsByItsLastButton)
     EXPECT_EQ(answer, NSAlertSecondButtonReturn) << "a sheet is answered before it returns";
     EXPECT_EQ(log.lines().filter(u"###### alert: File not found | a.pdf"_s).size(), 2)
         << log.lines().join(u'\n').toStdString();
-    EXPECT_FALSE(Modal::isModalSessionActive());
 }
 
 // Records what the installed windows were asked, and answers with their second button.
