@@ -7,6 +7,7 @@
 #include "Platform/EndpointClient.h"
 #include "Platform/Log.h"
 #include "Platform/TerminationSignal.h"
+#include "Platform/Windows/PlatformWindows.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     if (const CommandLine early = CommandLine::parse(rawArguments); early.action == CommandLine::Action::Help)
         return early.printUsage(u"FernQuill"_s);
     QApplication app(argc, argv);
+    Platform::installWindows();
     const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
     if (commandLine.action != CommandLine::Action::Run)
         return commandLine.printUsage(u"FernQuill"_s);

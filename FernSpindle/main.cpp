@@ -1,4 +1,5 @@
 #include "Common/ApplicationStart.h"
+#include "Platform/Windows/PlatformWindows.h"
 
 #include <QApplication>
 
@@ -7,5 +8,6 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Platform::installWindows();
     return startApplication(u"FernSpindle"_s) ? 0 : 1;
 }

@@ -3,13 +3,7 @@
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -17,34 +11,22 @@ namespace Platform {
 
 namespace {
 
-// The buttons' order on screen follows their roles; each keeps its index in the request.
-constexpr char ButtonIndexProperty[] = "alertButtonIndex";
-
 Alert::Responder& currentResponder()
 {
     static Alert::Responder responder;
     return responder;
 }
 
+AlertWindows*& installedWindows()
+{
+    static AlertWindows* windows = nullptr;
+    return windows;
+}
+
 bool& alertsEnded()
 {
     static bool ended = false;
     return ended;
-}
-
-// The alerts on screen, so that the end of the process can close them.
-std::vector<QPointer<QMessageBox>>& openBoxes()
-{
-    static std::vector<QPointer<QMessageBox>> boxes;
-    return boxes;
-}
-
-void forgetBox(const QMessageBox* box)
-{
-    std::vector<QPointer<QMessageBox>>& boxes = openBoxes();
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [box](const QPointer<QMessageBox>& open) { return !open || open == box; }),
-                boxes.end());
 }
 
 void logAlert(const AlertRequest& request)
@@ -57,50 +39,18 @@ int lastButtonReturn(const AlertRequest& request)
     return NSAlertFirstButtonReturn + std::max(int(request.buttons.size()) - 1, 0);
 }
 
-QMessageBox::Icon iconFor(AlertRequest::Style style)
+// Nobody is there to answer: the process is ending, or neither a responder nor a window is.
+bool answersAtOnce()
 {
-    switch (style) {
-    case AlertRequest::Style::Informational:
-        return QMessageBox::Information;
-    case AlertRequest::Style::Critical:
-        return QMessageBox::Critical;
-    case AlertRequest::Style::Warning:
-        break;
-    }
-    return QMessageBox::Warning;
-}
-
-// The first button is the default; the second answers Escape and the window's close button,
-// as the usual "Cancel" in that place does; further buttons are placed apart from both.
-QMessageBox::ButtonRole roleFor(qsizetype index)
-{
-    if (index == 0)
-        return QMessageBox::AcceptRole;
-    return index == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole;
-}
-
-void fillMessageBox(QMessageBox& box, const AlertRequest& request)
-{
-    box.setIcon(iconFor(request.style));
-    box.setText(request.messageText);
-    box.setInformativeText(request.informativeText);
-    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
-        QPushButton* button = box.addButton(request.buttons.at(i), roleFor(i));
-        button->setProperty(ButtonIndexProperty, int(i));
-        if (i == 0)
-            box.setDefaultButton(button);
-    }
-}
-
-int returnCodeOf(const QMessageBox& box)
-{
-    const QAbstractButton* clicked = box.clickedButton();
-    // Closed with no button answering Escape: taken as the last button.
-    const int index = clicked ? clicked->property(ButtonIndexProperty).toInt() : int(box.buttons().size()) - 1;
-    return NSAlertFirstButtonReturn + std::max(index, 0);
+    return alertsEnded() || (!currentResponder() && !installedWindows());
 }
 
 } // namespace
+
+void Alert::installWindows(AlertWindows* windows)
+{
+    installedWindows() = windows;
+}
 
 void Alert::setResponder(Responder responder)
 {
@@ -115,12 +65,8 @@ void Alert::clearResponder()
 void Alert::endAllAlerts()
 {
     alertsEnded() = true;
-    // Closed without a button, which answers as the last one.
-    const std::vector<QPointer<QMessageBox>> boxes = openBoxes();
-    for (const QPointer<QMessageBox>& box : boxes) {
-        if (box)
-            box->done(QMessageBox::Cancel);
-    }
+    if (AlertWindows* windows = installedWindows())
+        windows->closeAll();
 }
 
 bool Alert::areAlertsEnded()
@@ -146,24 +92,19 @@ int Alert::runModal()
 {
     const AlertRequest request = shownRequest(false);
     logAlert(request);
-    if (alertsEnded())
+    if (answersAtOnce())
         return lastButtonReturn(request);
     Modal::Session session;
     if (const Responder& responder = currentResponder())
         return responder(request);
-    QMessageBox box;
-    fillMessageBox(box, request);
-    openBoxes().push_back(&box);
-    box.exec();
-    forgetBox(&box);
-    return returnCodeOf(box);
+    return installedWindows()->runModal(request);
 }
 
 void Alert::beginSheetModalForWindow(QWidget* parent, std::function<void(int)> completion)
 {
     const AlertRequest request = shownRequest(true);
     logAlert(request);
-    if (alertsEnded()) {
+    if (answersAtOnce()) {
         if (completion)
             completion(lastButtonReturn(request));
         return;
@@ -174,19 +115,7 @@ void Alert::beginSheetModalForWindow(QWidget* parent, std::function<void(int)> c
             completion(answer);
         return;
     }
-    // Owned by the parent window (or by itself when there is none) and deleted once closed.
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    fillMessageBox(*box, request);
-    QMessageBox* shown = box.release();
-    openBoxes().push_back(shown);
-    QObject::connect(shown, &QDialog::finished, shown, [shown, completion = std::move(completion)] {
-        forgetBox(shown);
-        if (completion)
-            completion(returnCodeOf(*shown));
-    });
-    shown->open();
+    installedWindows()->beginSheet(request, parent, std::move(completion));
 }
 
 } // namespace Platform

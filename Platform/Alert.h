@@ -28,16 +28,36 @@ struct AlertRequest {
     bool asSheet = false;
 };
 
+// The windows that show alerts. They come from the platform's window library, which each windowed
+// application installs at start; this library itself links no widgets.
+class AlertWindows {
+public:
+    virtual ~AlertWindows() = default;
+    // Shows the alert and waits for a button; the return code as Alert::runModal gives it.
+    virtual int runModal(const AlertRequest& request) = 0;
+    // Shows the alert window-modal on the parent and returns; the completion gets the return code.
+    virtual void beginSheet(const AlertRequest& request, QWidget* parent, std::function<void(int)> completion) = 0;
+    // Closes every alert on screen as if by its last button.
+    virtual void closeAll() = 0;
+};
+
 // A modal alert. runModal returns NSAlertFirstButtonReturn + the index of the button pressed
 // ("OK" alone when no button was added). With a responder set (tests), the responder answers
 // instead of a window: runModal asks it inside a modal session, a sheet calls the completion with
 // its answer before beginSheetModalForWindow returns. Every alert's title and text go to the log
 // before it is shown, so that a user without a screen learns what it said.
 //
+// Without installed windows (tools, logic tests) an alert that no responder answers is only
+// logged, and answered at once as by its last button.
+//
 // Once the process is ending (endAllAlerts), open alerts are closed as if by their last button
 // and later ones are logged and answered at once the same way, so that no alert holds it up.
 class Alert {
 public:
+    // The windows that show alerts from now on (not owned; they live to the end of the process);
+    // nullptr removes them.
+    static void installWindows(AlertWindows* windows);
+
     using Responder = std::function<int(const AlertRequest&)>;
     static void setResponder(Responder responder);
     static void clearResponder();

@@ -2,10 +2,6 @@
 
 #include "Platform/RunLoop.h"
 
-#include <QFileDialog>
-
-using namespace Qt::StringLiterals;
-
 namespace Platform {
 
 namespace {
@@ -21,33 +17,18 @@ Responders& responders()
     return current;
 }
 
-void setFileTypes(QFileDialog& dialog, const QStringList& fileTypes)
+PanelWindows*& installedWindows()
 {
-    if (fileTypes.isEmpty())
-        return;
-    QStringList patterns;
-    for (const QString& type : fileTypes)
-        patterns << u"*."_s + type;
-    dialog.setNameFilter(patterns.join(u' '));
-}
-
-QFileDialog::FileMode fileModeFor(const OpenPanelRequest& request)
-{
-    if (request.canChooseDirectories && !request.canChooseFiles)
-        return QFileDialog::Directory;
-    return request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile;
-}
-
-// Runs the dialog in a modal session; the chosen paths, or nullopt when cancelled.
-std::optional<QStringList> runDialog(QFileDialog& dialog)
-{
-    Modal::Session session;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles();
+    static PanelWindows* windows = nullptr;
+    return windows;
 }
 
 } // namespace
+
+void Panels::installWindows(PanelWindows* windows)
+{
+    installedWindows() = windows;
+}
 
 void Panels::setOpenResponder(OpenResponder responder)
 {
@@ -70,11 +51,9 @@ std::optional<QStringList> Panels::runOpenPanel(const OpenPanelRequest& request,
         Modal::Session session;
         return responder(request);
     }
-    QFileDialog dialog(parent, request.title, request.directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(fileModeFor(request));
-    setFileTypes(dialog, request.fileTypes);
-    return runDialog(dialog);
+    if (PanelWindows* windows = installedWindows())
+        return windows->runOpenPanel(request, parent);
+    return std::nullopt;
 }
 
 std::optional<QString> Panels::runSavePanel(const SavePanelRequest& request, QWidget* parent)
@@ -83,18 +62,9 @@ std::optional<QString> Panels::runSavePanel(const SavePanelRequest& request, QWi
         Modal::Session session;
         return responder(request);
     }
-    QFileDialog dialog(parent, request.title, request.directory);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    setFileTypes(dialog, request.fileTypes);
-    if (!request.fileTypes.isEmpty())
-        dialog.setDefaultSuffix(request.fileTypes.first());
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
-    const std::optional<QStringList> chosen = runDialog(dialog);
-    if (!chosen)
-        return std::nullopt;
-    return chosen->first();
+    if (PanelWindows* windows = installedWindows())
+        return windows->runSavePanel(request, parent);
+    return std::nullopt;
 }
 
 } // namespace Platform

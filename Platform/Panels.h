@@ -25,10 +25,25 @@ struct SavePanelRequest {
     QStringList fileTypes;
 };
 
+// The windows of the open and save panels. They come from the platform's window library, which
+// each windowed application installs at start; this library itself links no widgets.
+class PanelWindows {
+public:
+    virtual ~PanelWindows() = default;
+    // Both run modal; nullopt when the user cancelled.
+    virtual std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request, QWidget* parent) = 0;
+    virtual std::optional<QString> runSavePanel(const SavePanelRequest& request, QWidget* parent) = 0;
+};
+
 // Open and save panels. nullopt when the user cancelled. With a responder set (tests), it
-// answers instead of a window.
+// answers instead of a window. Without installed windows (tools, logic tests) a panel that no
+// responder answers is cancelled at once.
 class Panels {
 public:
+    // The windows of the panels from now on (not owned; they live to the end of the process);
+    // nullptr removes them.
+    static void installWindows(PanelWindows* windows);
+
     using OpenResponder = std::function<std::optional<QStringList>(const OpenPanelRequest&)>;
     using SaveResponder = std::function<std::optional<QString>(const SavePanelRequest&)>;
     static void setOpenResponder(OpenResponder responder);

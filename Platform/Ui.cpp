@@ -1,9 +1,5 @@
 #include "Platform/Ui.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
-
 namespace Platform {
 
 namespace {
@@ -20,22 +16,33 @@ Ui::RevealHandler& revealHandler()
     return handler;
 }
 
+UiWindows*& installedWindows()
+{
+    static UiWindows* windows = nullptr;
+    return windows;
+}
+
 } // namespace
+
+void Ui::installWindows(UiWindows* windows)
+{
+    installedWindows() = windows;
+}
 
 void Ui::beep()
 {
     if (beepHandler())
         beepHandler()();
-    else
-        QApplication::beep();
+    else if (UiWindows* windows = installedWindows())
+        windows->beep();
 }
 
 void Ui::revealInFileViewer(const QString& path)
 {
     if (revealHandler())
         revealHandler()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else if (UiWindows* windows = installedWindows())
+        windows->revealInFileViewer(path);
 }
 
 void Ui::setBeepHandler(BeepHandler handler)

@@ -107,12 +107,19 @@ function(fern_pane_bundle_commands out contents name target resources)
     set(${out} ${commands} PARENT_SCOPE)
 endfunction()
 
-# fern_add_test(NAME DIR dir LIBS lib...): one test executable for every *Test.cpp of a folder.
+# fern_add_test(NAME DIR dir [WINDOWS] LIBS lib...): one test executable for every *Test.cpp of a
+# folder. It runs under a core application; WINDOWS gives it a widget application with the
+# platform's windows installed instead.
 function(fern_add_test name)
-    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOWS" "DIR" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE fern_common_cfg fern_test_support ${ARG_LIBS})
+    if(ARG_WINDOWS)
+        set(test_main fern_test_main_windows)
+    else()
+        set(test_main fern_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE fern_common_cfg ${test_main} fern_test_support ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${ARG_DIR})
     target_compile_definitions(${name} PRIVATE
         FERN_TEST_FIXTURES="${ARG_DIR}/fixtures"

@@ -1,13 +1,9 @@
 #include "Platform/Alert.h"
 
+#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace Platform;
@@ -65,57 +61,97 @@ TEST_F(AlertTest, SheetCompletionGetsTheResponderAnswer)
         asSheet = request.asSheet;
         return NSAlertThirdButtonReturn;
     });
-    QWidget window;
     Alert alert;
     int answer = 0;
-    alert.beginSheetModalForWindow(&window, [&](int code) { answer = code; });
+    alert.beginSheetModalForWindow(nullptr, [&](int code) { answer = code; });
     EXPECT_TRUE(asSheet);
     EXPECT_EQ(answer, NSAlertThirdButtonReturn);
 }
 
-// Clicks the button with the title in the message box that is open now.
-void clickWhenShown(const QString& title)
+// Tools and logic tests have no windows: nobody can answer, so the alert is told to the log and
+// taken as its last button, at once.
+TEST_F(AlertTest, WithoutWindowsAnAlertIsLoggedAndAnsweredAsByItsLastButton)
 {
-    QTimer::singleShot(0, [title] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == title)
-                    button->click();
-            }
-        }
-    });
-}
-
-// On screen the buttons are laid out by role; the code must still follow the order of adding.
-TEST_F(AlertTest, WindowReturnsTheCodeOfTheButtonInOrderOfAdding)
-{
-    const QStringList titles{u"Save"_s, u"Cancel"_s, u"Don't Save"_s};
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        Alert alert;
-        for (const QString& title : titles)
-            alert.addButtonWithTitle(title);
-        clickWhenShown(titles.at(i));
-        EXPECT_EQ(alert.runModal(), NSAlertFirstButtonReturn + int(i)) << titles.at(i).toStdString();
-    }
-}
-
-TEST_F(AlertTest, WindowSheetCallsCompletionWhenClosed)
-{
-    QWidget window;
-    window.show();
+    LogCapture log;
     Alert alert;
-    alert.addButtonWithTitle(u"OK"_s);
-    alert.addButtonWithTitle(u"Cancel"_s);
+    alert.setMessageText(u"File not found"_s);
+    alert.setInformativeText(u"a.pdf"_s);
+    alert.addButtonWithTitle(u"Continue"_s);
+    alert.addButtonWithTitle(u"Abort"_s);
+    EXPECT_EQ(alert.runModal(), NSAlertSecondButtonReturn);
     int answer = 0;
-    alert.beginSheetModalForWindow(&window, [&](int code) { answer = code; });
-    EXPECT_EQ(answer, 0) << "a sheet does not block";
-    clickWhenShown(u"Cancel"_s);
-    for (int i = 0; i < 5 && answer == 0; ++i)
-        QApplication::processEvents();
+    alert.beginSheetModalForWindow(nullptr, [&](int code) { answer = code; });
+    EXPECT_EQ(answer, NSAlertSecondButtonReturn) << "a sheet is answered before it returns";
+    EXPECT_EQ(log.lines().filter(u"###### alert: File not found | a.pdf"_s).size(), 2)
+        << log.lines().join(u'\n').toStdString();
+}
+
+// Records what the installed windows were asked, and answers with their second button.
+class RecordingWindows final : public AlertWindows {
+public:
+    int runModal(const AlertRequest& request) override
+    {
+        shown << request.messageText;
+        modal = Modal::isModalSessionActive();
+        return NSAlertSecondButtonReturn;
+    }
+    void beginSheet(const AlertRequest& request, QWidget*, std::function<void(int)> completion) override
+    {
+        shown << request.messageText;
+        completion(NSAlertSecondButtonReturn);
+    }
+    void closeAll() override { ++closed; }
+
+    QStringList shown;
+    bool modal = false;
+    int closed = 0;
+};
+
+class AlertWindowsTest : public AlertTest {
+protected:
+    void SetUp() override { Alert::installWindows(&m_windows); }
+    void TearDown() override
+    {
+        Alert::installWindows(nullptr);
+        AlertTest::TearDown();
+    }
+
+    static Alert titled(const QString& title)
+    {
+        Alert alert;
+        alert.setMessageText(title);
+        alert.addButtonWithTitle(u"OK"_s);
+        alert.addButtonWithTitle(u"Cancel"_s);
+        alert.addButtonWithTitle(u"Don't Save"_s);
+        return alert;
+    }
+
+    RecordingWindows m_windows;
+};
+
+TEST_F(AlertWindowsTest, InstalledWindowsShowTheAlertInsideAModalSession)
+{
+    int answer = 0;
+    titled(u"Sheet"_s).beginSheetModalForWindow(nullptr, [&](int code) { answer = code; });
+    EXPECT_EQ(titled(u"Modal"_s).runModal(), NSAlertSecondButtonReturn);
     EXPECT_EQ(answer, NSAlertSecondButtonReturn);
+    EXPECT_EQ(m_windows.shown, (QStringList{u"Sheet"_s, u"Modal"_s}));
+    EXPECT_TRUE(m_windows.modal);
+}
+
+TEST_F(AlertWindowsTest, TheResponderAnswersInsteadOfTheWindows)
+{
+    Alert::setResponder([](const AlertRequest&) { return int(NSAlertFirstButtonReturn); });
+    EXPECT_EQ(titled(u"Modal"_s).runModal(), NSAlertFirstButtonReturn);
+    EXPECT_TRUE(m_windows.shown.isEmpty());
+}
+
+TEST_F(AlertWindowsTest, TheEndClosesTheWindowsAndShowsNoneAfter)
+{
+    Alert::endAllAlerts();
+    EXPECT_EQ(m_windows.closed, 1);
+    EXPECT_EQ(titled(u"Modal"_s).runModal(), NSAlertThirdButtonReturn) << "answered as by its last button";
+    EXPECT_TRUE(m_windows.shown.isEmpty());
 }
 
 } // namespace

@@ -34,4 +34,36 @@ TEST_F(PanelsTest, RespondersAnswerInsteadOfAWindowInsideAModalSession)
     EXPECT_EQ(Panels::runSavePanel(SavePanelRequest{}), std::nullopt) << "cancelled";
 }
 
+// Tools and logic tests have no windows: a panel nobody answers is cancelled.
+TEST_F(PanelsTest, WithoutWindowsAPanelIsCancelled)
+{
+    EXPECT_EQ(Panels::runOpenPanel(OpenPanelRequest{}), std::nullopt);
+    EXPECT_EQ(Panels::runSavePanel(SavePanelRequest{}), std::nullopt);
+}
+
+// Answers every panel with the request's title as the chosen path.
+class TitleWindows final : public PanelWindows {
+public:
+    std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request, QWidget*) override
+    {
+        return QStringList{request.title};
+    }
+    std::optional<QString> runSavePanel(const SavePanelRequest& request, QWidget*) override { return request.title; }
+};
+
+TEST_F(PanelsTest, InstalledWindowsAnswerWhenNoResponderDoes)
+{
+    TitleWindows windows;
+    Panels::installWindows(&windows);
+    OpenPanelRequest open;
+    open.title = u"/tmp/open.pdf"_s;
+    SavePanelRequest save;
+    save.title = u"/tmp/save.fqj"_s;
+    EXPECT_EQ(Panels::runOpenPanel(open), QStringList{u"/tmp/open.pdf"_s});
+    EXPECT_EQ(Panels::runSavePanel(save), u"/tmp/save.fqj"_s);
+    Panels::setSaveResponder([](const SavePanelRequest&) -> std::optional<QString> { return u"/tmp/answer"_s; });
+    EXPECT_EQ(Panels::runSavePanel(save), u"/tmp/answer"_s) << "the responder first";
+    Panels::installWindows(nullptr);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/ProgressWinController.h"
 #include "Platform/Bundle.h"
+#include "Platform/Windows/PlatformWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,7 @@ bool save(QWidget* window, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Platform::installWindows();
     const QStringList arguments = app.arguments();
     if (arguments.size() < 4) {
         QTextStream(stderr) << "usage: window-screenshots <application bundle> <output folder> <document>...\n";
