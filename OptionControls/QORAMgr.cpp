@@ -238,8 +238,8 @@ void QORAMgr::_validateMainKeyword(const QString& keyword, const QString& propos
             const std::optional<PlistDict>& hide = control->getHideDictionary();
             const QString value = control->getStringValue();
             if (hide && hide->contains(value)) {
-                const PlistValue entry = hide->value(value);
-                for (const auto& [target, hidden] : entry.toDict()) {
+                const PlistValue targets = hide->value(value);
+                for (const auto& [target, hidden] : targets.toDict()) {
                     for (OrvalPluginQORAUI* other : controlsOf(target))
                         other->setHidden(hidden.toBool());
                     join(names, target);

@@ -201,13 +201,13 @@ void ApplicationEndpoint::Private::readFrom(const std::shared_ptr<Connection>& c
     case EndpointMessage::State::Complete:
         break;
     }
-    QString error = u"The message is no property-list dictionary."_s;
+    QString refusal = u"The message is no property-list dictionary."_s;
     const std::optional<PlistDict> message = EndpointMessage::decode(connection->received.left(frameBytes));
     const std::optional<ScriptCommand> command =
-        message ? ScriptCommand::fromMessage(*message, &error) : std::optional<ScriptCommand>();
+        message ? ScriptCommand::fromMessage(*message, &refusal) : std::optional<ScriptCommand>();
     if (!command) {
-        Log::line(u"##### application endpoint: refused a command: "_s + error);
-        answer(*connection, ScriptCommand::Verdict::refused(error));
+        Log::line(u"##### application endpoint: refused a command: "_s + refusal);
+        answer(*connection, ScriptCommand::Verdict::refused(refusal));
         return;
     }
     take(connection, *command);

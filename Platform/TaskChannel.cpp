@@ -40,7 +40,7 @@ void TaskChannelBase::post(std::function<void()> call) const
         [state = m_state, call = std::move(call)] {
             bool open = false;
             {
-                const std::lock_guard lock(state->mutex);
+                const std::lock_guard stateLock(state->mutex);
                 open = state->receiver != nullptr;
             }
             if (open)

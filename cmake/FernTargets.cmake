@@ -4,7 +4,8 @@ add_library(fern_common_cfg INTERFACE)
 target_compile_features(fern_common_cfg INTERFACE cxx_std_20)
 target_compile_options(fern_common_cfg INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-    -fno-strict-aliasing -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+    -fno-strict-aliasing -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wshadow>)
 target_compile_definitions(fern_common_cfg INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII

@@ -6,7 +6,7 @@
 #include "Common/Windows/ControlUtil.h"
 #include "Common/Windows/TableViewExtensions.h"
 #include "FernLoft/DestinationWindowKeys.h"
-#include "FernLoft/WexcombeWrapper.h"
+#include "FernLoft/Fetch/WexcombeWrapper.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
 #include "FernLoft/Windows/HttpAuthWinController.h"
 #include "Platform/Clock.h"

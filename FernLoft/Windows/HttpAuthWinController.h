@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
-#include "FernLoft/HttpPrinterListFetch.h"
+#include "FernLoft/Fetch/HttpPrinterListFetch.h"
 #include "Platform/Exception.h"
 
 #include <QList>

@@ -151,7 +151,7 @@ TEST_P(PropertyListRoundTrip, LeavesNilValuesOutOfContainers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip, ::testing::Values(Format::Xml, Format::Binary),
-                         [](const auto& info) { return info.param == Format::Xml ? "Xml" : "Binary"; });
+                         [](const auto& instance) { return instance.param == Format::Xml ? "Xml" : "Binary"; });
 
 // Containers of many items come back whole and in order, and reading them moves one step along
 // libplist's child list per item: asking for every item by index would walk about N^2 / 2 steps.

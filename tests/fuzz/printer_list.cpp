@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "FernLoft/HttpPrinterListFetch.h"
+#include "FernLoft/Fetch/HttpPrinterListFetch.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "FernLoft/DestinationInfo.h"
-#include "FernLoft/WexcombeWrapper.h"
+#include "FernLoft/Fetch/WexcombeWrapper.h"
 
 // Each kind of output of the AppleTalk helper tool: the lookup's property list, the device type
 // and the host-name words.

@@ -326,9 +326,9 @@ TEST_P(JobFaultMatrixStepTest, EachFaultGivesItsAlertAndEndsTheSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, JobFaultMatrixStepTest, ::testing::ValuesIn(kSteps),
-                         [](const ::testing::TestParamInfo<StepInfo>& info) {
+                         [](const ::testing::TestParamInfo<StepInfo>& instance) {
                              std::string name;
-                             for (const char* c = info.param.name; *c; ++c) {
+                             for (const char* c = instance.param.name; *c; ++c) {
                                  if (std::isalnum(static_cast<unsigned char>(*c)))
                                      name += *c;
                              }
@@ -481,35 +481,35 @@ protected:
 // earlier file at the chosen path stays as it was.
 TEST_F(JobFileFaultTest, AFailedJobFileLeavesNoPartAndKeepsTheEarlierFile)
 {
-    enum class Fault { CannotGrow, NoFolder, DocumentShrinks };
+    enum class FileFault { CannotGrow, NoFolder, DocumentShrinks };
     struct Case {
         const char* name;
-        Fault fault;
+        FileFault fault;
         QString title;
         QString reasonKey;
     };
     const Case cases[] = {
-        {"a file that cannot grow", Fault::CannotGrow, u"Can't create file"_s, u"fmtFailToCreateFile"_s},
+        {"a file that cannot grow", FileFault::CannotGrow, u"Can't create file"_s, u"fmtFailToCreateFile"_s},
         // The folder is missing rather than closed: permission bits do not stop the superuser.
-        {"no folder to write into", Fault::NoFolder, u"Can't create file"_s, u"fmtFailToCreateFile"_s},
-        {"a document that shrinks while it is read", Fault::DocumentShrinks, u"File not found"_s,
+        {"no folder to write into", FileFault::NoFolder, u"Can't create file"_s, u"fmtFailToCreateFile"_s},
+        {"a document that shrinks while it is read", FileFault::DocumentShrinks, u"File not found"_s,
          u"fmtFailToOpenFile"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_document = makeFile(u"job.bin"_s, 8 * 1024 * 1024);
-        const QString folder = c.fault == Fault::NoFolder ? m_target.filePath(u"gone"_s) : m_target.path();
+        const QString folder = c.fault == FileFault::NoFolder ? m_target.filePath(u"gone"_s) : m_target.path();
         m_chosen = QDir(folder).filePath(u"out.jbf"_s);
-        if (c.fault != Fault::NoFolder) {
+        if (c.fault != FileFault::NoFolder) {
             QFile old(m_chosen);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        if (c.fault == Fault::CannotGrow) {
+        if (c.fault == FileFault::CannotGrow) {
             const FileSizeLimit limit(256 * 1024);
             ASSERT_TRUE(limit.applied());
             runJobFile();
-        } else if (c.fault == Fault::DocumentShrinks) {
+        } else if (c.fault == FileFault::DocumentShrinks) {
             runJobFile([&] {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return statusIs(u"strSaveRawData"_s); }, kRunLimitMs));
                 ASSERT_TRUE(QFile::resize(m_document, 4096));
@@ -519,13 +519,13 @@ TEST_F(JobFileFaultTest, AFailedJobFileLeavesNoPartAndKeepsTheEarlierFile)
         }
         ASSERT_EQ(m_alerts.size(), 1u);
         EXPECT_EQ(m_alerts[0].messageText, BSLocalizedString(c.title));
-        const QString path = c.fault == Fault::DocumentShrinks ? m_document : m_chosen;
+        const QString path = c.fault == FileFault::DocumentShrinks ? m_document : m_chosen;
         EXPECT_EQ(m_alerts[0].informativeText,
                   Platform::cocoaFormat(BSLocalizedString(u"Exception: %@"_s),
                                         Platform::cocoaFormat(BSLocalizedString(c.reasonKey), path)));
         const QStringList left = QDir(m_target.path()).entryList(QDir::Files | QDir::Hidden);
-        EXPECT_EQ(left, c.fault == Fault::NoFolder ? QStringList() : QStringList{u"out.jbf"_s});
-        EXPECT_EQ(contents(m_chosen), c.fault == Fault::NoFolder ? QByteArray() : QByteArray("old"));
+        EXPECT_EQ(left, c.fault == FileFault::NoFolder ? QStringList() : QStringList{u"out.jbf"_s});
+        EXPECT_EQ(contents(m_chosen), c.fault == FileFault::NoFolder ? QByteArray() : QByteArray("old"));
         QTest::qWait(300);
         EXPECT_EQ(m_ends, 1);
         EXPECT_EQ(controller().jobCount(), 0);

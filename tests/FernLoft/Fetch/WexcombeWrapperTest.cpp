@@ -1,4 +1,4 @@
-#include "FernLoft/WexcombeWrapper.h"
+#include "FernLoft/Fetch/WexcombeWrapper.h"
 
 #include "FernLoft/DestinationInfo.h"
 #include "Platform/Bundle.h"

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3, 1, u"Name"_s},
         TextFormCase{"TrailingBlankOfTheDisplayNameKept", u"srv\thttp\tprn\t3\t1\tName "_s, u"srv"_s, u"http"_s,
                      u"prn"_s, 3, 1, u"Name "_s}),
-    [](const testing::TestParamInfo<TextFormCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TextFormCase>& instance) { return std::string(instance.param.name); });
 
 TEST(DestinationInfo, NameRule)
 {

@@ -1,4 +1,4 @@
-#include "FernLoft/WexcombeWrapper.h"
+#include "FernLoft/Fetch/WexcombeWrapper.h"
 
 #include "Common/AppUtil.h"
 #include "FernLoft/DestinationInfo.h"

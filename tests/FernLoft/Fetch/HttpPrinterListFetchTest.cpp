@@ -1,4 +1,4 @@
-#include "FernLoft/HttpPrinterListFetch.h"
+#include "FernLoft/Fetch/HttpPrinterListFetch.h"
 
 #include "Common/AppPreference.h"
 #include "Platform/Bundle.h"
