@@ -14,6 +14,7 @@
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
@@ -457,7 +458,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        AppPreference::resetSharedInstance();
         WebServiceClient::setTimeouts(30.0, 120.0);
         PanePlugInMgrTest::TearDown();
     }
@@ -630,7 +630,7 @@ TEST_F(PaneHostServicesTest, ServerListsWithoutAnAddressOrServerGiveNoRows)
     setAddress(u""_s);
     EXPECT_EQ(PanePlugInMgr::destinationAddress(), std::nullopt) << "an empty address is no address";
     EXPECT_EQ(mgr.getStackerInfoList(), std::nullopt);
-    AppPreference::resetSharedInstance();
+    Platform::SharedInstance<AppPreference>::drop();
     EXPECT_EQ(PanePlugInMgr::destinationAddress(), std::nullopt);
     EXPECT_EQ(mgr.getImpositionFileList(), std::nullopt);
     EXPECT_EQ(m_sim.soapRequestCount(), 0);

@@ -1,9 +1,0 @@
-// The shared state of the printing application's core, reset after every test of its executable.
-#include "FernQuill/EncDec.h"
-#include "TestIsolationListener.h"
-
-namespace {
-
-[[maybe_unused]] const bool registered = TestIsolationListener::addReset([] { unloadEncDec(); });
-
-} // namespace
