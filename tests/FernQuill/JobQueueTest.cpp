@@ -3,9 +3,9 @@
 #include "FernQuill/JobQueue.h"
 
 #include "FernQuill/OptionRun.h"
+#include "LogCapture.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
-#include "Platform/Log.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 #include "SampleDocument.h"

@@ -15,10 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AlertTest : public ::testing::Test {
-protected:
-    void TearDown() override { Alert::clearResponder(); }
-};
+class AlertTest : public ::testing::Test {};
 
 TEST_F(AlertTest, ResponderSeesTheRequestInsideAModalSession)
 {

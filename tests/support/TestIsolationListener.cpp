@@ -1,4 +1,5 @@
 #include "TestIsolationListener.h"
+#include "LogCapture.h"
 
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
@@ -7,7 +8,6 @@
 #include "Platform/Folders.h"
 #include "Platform/HttpStream.h"
 #include "Platform/KeychainCredentialStore.h"
-#include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Panels.h"
 #include "Platform/RunLoop.h"

@@ -5,6 +5,7 @@
 #include "Common/PasswordScrambler.h"
 #include "Common/Windows/SimpleProgressWinController.h"
 #include "FernQuill/EncDec.h"
+#include "LogCapture.h"
 #include "OptionControls/OptionControlKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
@@ -12,7 +13,6 @@
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
@@ -101,8 +101,6 @@ protected:
         host.reset();
         NotifyUnit::removeObserver(m_observer);
         Platform::Alert::clearResponder();
-        Platform::UserDefaults::resetStandardUserDefaults();
-        Platform::Bundle::setMainBundlePath(kSample);
     }
 
     PanePlugInMgr& loadedHost()
