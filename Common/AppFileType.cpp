@@ -4,6 +4,7 @@
 #include "Common/PreferenceKeys.h"
 #include "Platform/Bundle.h"
 #include "Platform/PropertyList.h"
+#include "Platform/SharedInstance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,8 +93,7 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype offset)
 
 AppFileType& AppFileType::sharedInstance()
 {
-    static AppFileType instance;
-    return instance;
+    return Platform::SharedInstance<AppFileType>::get();
 }
 
 void AppFileType::loadFileTypePlugIns()

@@ -162,15 +162,7 @@ AppPreference::AppPreference()
 
 AppPreference& AppPreference::sharedInstance()
 {
-    static AppPreference instance;
-    return instance;
-}
-
-void AppPreference::resetSharedInstance()
-{
-    AppPreference& instance = sharedInstance();
-    instance._destinationInfo.reset();
-    instance._japanesePreferred.reset();
+    return Platform::SharedInstance<AppPreference>::get();
 }
 
 Platform::StringEncoding AppPreference::stringEncodingForServer() const

@@ -4,6 +4,7 @@
 #include "FernLoft/DestinationInfo.h"
 #include "Platform/ParsedFileCache.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/TextCodec.h"
 
 #include <QList>
@@ -25,9 +26,6 @@ public:
     static constexpr int kSystemVersion10_7 = 0x1070;
 
     static AppPreference& sharedInstance();
-    // Forgets the current destination and what was worked out on first use; files read are kept
-    // only while they stay unchanged anyway (tests).
-    static void resetSharedInstance();
 
     // The encoding of all text exchanged with the print server.
     Platform::StringEncoding stringEncodingForServer() const;
@@ -91,6 +89,7 @@ public:
     void makeDroplet(const QString& appletPath, const QString& script);
 
 private:
+    friend class Platform::SharedInstance<AppPreference>;
     AppPreference();
 
     Platform::PlistValue _infomationsForAppType(const QString& appName, const QString& key) const;

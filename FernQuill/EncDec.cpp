@@ -1,6 +1,7 @@
 #include "FernQuill/EncDec.h"
 
 #include "Platform/DynamicLibrary.h"
+#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +27,7 @@ struct Binding {
 
 Binding& binding()
 {
-    static Binding instance;
-    return instance;
+    return Platform::SharedInstance<Binding>::get();
 }
 
 template <typename Function> Function bind(const Platform::DynamicLibrary& library, const char* name)

@@ -29,8 +29,7 @@ constexpr unsigned long kShutdownWaitMs = 5'000;
 
 JobQueue& JobQueue::sharedInstance()
 {
-    static JobQueue instance;
-    return instance;
+    return Platform::SharedInstance<JobQueue>::get();
 }
 
 JobQueue::RunId JobQueue::newRunId()
@@ -39,17 +38,12 @@ JobQueue::RunId JobQueue::newRunId()
     return ++last;
 }
 
-JobQueue::JobQueue()
-{
-    // The worker must end before the application object does; the shared queue outlives it.
-    qAddPostRoutine(&JobQueue::_endWorkerAtExit);
-}
+JobQueue::JobQueue() = default;
 
-JobQueue::~JobQueue() = default;
-
-void JobQueue::_endWorkerAtExit()
+// The worker reads the front job's record: it ends before the jobs go.
+JobQueue::~JobQueue()
 {
-    sharedInstance()._endWorker();
+    _endWorker();
 }
 
 void JobQueue::_endWorker()

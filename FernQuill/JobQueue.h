@@ -4,6 +4,7 @@
 #include "FernQuill/TaskController.h"
 #include "FernQuill/TaskMethods.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/TaskChannel.h"
 
 #include <QObject>
@@ -86,6 +87,7 @@ public:
     void setProgressAnimation(bool animate) override;
 
 private:
+    friend class Platform::SharedInstance<JobQueue>;
     struct Job {
         RunId run = kNoRun;
         std::unique_ptr<taskInfo> info;
@@ -100,7 +102,6 @@ private:
     void _cancelCurrentTask();
     void _showProgress();
     void _endWorker();
-    static void _endWorkerAtExit();
 
     View* m_view = nullptr;
     Platform::TaskChannel<TaskMethods> _task;

@@ -1,5 +1,7 @@
 #include "Platform/CredentialStore.h"
 
+#include "Platform/MemoryCredentialStore.h"
+
 #include <mutex>
 #include <vector>
 
@@ -21,12 +23,6 @@ SharedStore& sharedStore()
     return store;
 }
 
-// A separator that cannot occur in either part keeps ("a", "bc") and ("ab", "c") apart.
-QString secretKey(const QString& service, const QString& account)
-{
-    return service + QChar(0) + account;
-}
-
 } // namespace
 
 CredentialStore& CredentialStore::shared()
@@ -42,28 +38,6 @@ void CredentialStore::setShared(std::unique_ptr<CredentialStore> replacement)
     std::lock_guard lock(store.mutex);
     store.retired.push_back(std::move(store.current));
     store.current = replacement ? std::move(replacement) : std::make_unique<MemoryCredentialStore>();
-}
-
-std::optional<QString> MemoryCredentialStore::password(const QString& service, const QString& account)
-{
-    std::lock_guard lock(m_mutex);
-    const auto found = m_secrets.constFind(secretKey(service, account));
-    if (found == m_secrets.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-bool MemoryCredentialStore::setPassword(const QString& service, const QString& account, const QString& password)
-{
-    std::lock_guard lock(m_mutex);
-    m_secrets.insert(secretKey(service, account), password);
-    return true;
-}
-
-bool MemoryCredentialStore::removePassword(const QString& service, const QString& account)
-{
-    std::lock_guard lock(m_mutex);
-    return m_secrets.remove(secretKey(service, account)) > 0;
 }
 
 } // namespace Platform

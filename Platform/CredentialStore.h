@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace Platform {
@@ -23,19 +21,6 @@ public:
     static CredentialStore& shared();
     // Installs a store (nullptr: a fresh in-memory store).
     static void setShared(std::unique_ptr<CredentialStore> store);
-};
-
-// Secrets kept in memory for the life of the process.
-class MemoryCredentialStore : public CredentialStore {
-public:
-    std::optional<QString> password(const QString& service, const QString& account) override;
-    bool setPassword(const QString& service, const QString& account, const QString& password) override;
-    bool removePassword(const QString& service, const QString& account) override;
-    bool keepsSecretsAcrossRuns() const override { return false; }
-
-private:
-    std::mutex m_mutex;
-    QHash<QString, QString> m_secrets;
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/CredentialStore.h"
+#include "Platform/MemoryCredentialStore.h"
 
 #include <QString>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "Platform/Log.h"
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
@@ -9,9 +11,7 @@ namespace Platform {
 
 namespace {
 
-// The innermost capture; each capture keeps the one it covers in m_previous.
-std::mutex captureMutex;
-LogCapture* innermostCapture = nullptr;
+std::atomic<Log::Observer> lineObserver{nullptr};
 
 void writeLine(int fd, const QByteArray& line)
 {
@@ -46,11 +46,8 @@ void appendToLogFile(const QByteArray& line)
 
 void Log::line(const QString& text)
 {
-    {
-        std::lock_guard lock(captureMutex);
-        if (innermostCapture)
-            innermostCapture->append(text);
-    }
+    if (const Log::Observer observer = lineObserver.load())
+        observer(text);
     const QByteArray utf8 = text.toUtf8();
     // The text is data: it is passed through "%s", never read as a format.
     syslog(LOG_NOTICE, "%s", utf8.constData());
@@ -59,55 +56,9 @@ void Log::line(const QString& text)
     appendToLogFile(utf8);
 }
 
-LogCapture::LogCapture()
+void Log::setObserver(Observer observer)
 {
-    std::lock_guard lock(captureMutex);
-    m_previous = innermostCapture;
-    innermostCapture = this;
-}
-
-LogCapture::~LogCapture()
-{
-    std::lock_guard lock(captureMutex);
-    if (innermostCapture == this) {
-        innermostCapture = m_previous;
-        return;
-    }
-    // Captures ended out of order: unlink this one from the chain.
-    for (LogCapture* capture = innermostCapture; capture; capture = capture->m_previous) {
-        if (capture->m_previous == this) {
-            capture->m_previous = m_previous;
-            return;
-        }
-    }
-}
-
-void LogCapture::endAllCaptures()
-{
-    std::lock_guard lock(captureMutex);
-    innermostCapture = nullptr;
-}
-
-QStringList LogCapture::lines() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lines;
-}
-
-bool LogCapture::contains(const QString& fragment) const
-{
-    std::lock_guard lock(m_mutex);
-    for (const QString& line : m_lines) {
-        if (line.contains(fragment))
-            return true;
-    }
-    return false;
-}
-
-void LogCapture::append(const QString& text)
-{
-    std::lock_guard lock(m_mutex);
-    m_lines << text;
+    lineObserver.store(observer);
 }
 
 } // namespace Platform

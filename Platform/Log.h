@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <mutex>
 
 namespace Platform {
 
@@ -16,29 +14,11 @@ public:
     static constexpr const char* kLogFileVariable = "FERNHARBOUR_LOG_FILE";
 
     static void line(const QString& text);
-};
 
-// Collects the lines logged while it lives, on any thread (tests).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines() const;
-    bool contains(const QString& fragment) const;
-
-    // Stops every capture that still collects, so that lines reach none until the next capture
-    // starts (tests).
-    static void endAllCaptures();
-
-private:
-    friend class Log;
-    void append(const QString& text);
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-    LogCapture* m_previous = nullptr;
+    // While one is installed, every line is also handed to the observer, on the thread that logs
+    // it, before it is written (tests collect lines this way); nullptr removes it.
+    using Observer = void (*)(const QString& text);
+    static void setObserver(Observer observer);
 };
 
 } // namespace Platform

@@ -35,29 +35,11 @@ const QString JobNameWinController::kInput = u"Input"_s;
 
 JobNameWinController& JobNameWinController::sharedInstance()
 {
-    static JobNameWinController instance;
-    return instance;
+    return Platform::SharedInstance<JobNameWinController>::get();
 }
 
 JobNameWinController::JobNameWinController() = default;
 JobNameWinController::~JobNameWinController() = default;
-
-void JobNameWinController::_dropWindow()
-{
-    JobNameWinController& controller = sharedInstance();
-    controller._SpecificJobNameRadio = nullptr;
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
-
-void JobNameWinController::resetSharedInstance()
-{
-    _dropWindow();
-    JobNameWinController& controller = sharedInstance();
-    controller.jobNameBackup.clear();
-    controller.tagBackup = AutoRow;
-    controller._didEndSelector = nullptr;
-}
 
 QDialog* JobNameWinController::window()
 {
@@ -65,7 +47,6 @@ QDialog* JobNameWinController::window()
         m_window = std::make_unique<JobNameSheet>([this] { sheetCancel(); });
         m_ui = std::make_unique<Ui::JobName>();
         m_ui->setupUi(m_window.get());
-        qAddPostRoutine(&JobNameWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SharedInstance.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -28,8 +30,6 @@ public:
     using DidEndCallback = std::function<void(JobNameWinController&)>;
 
     static JobNameWinController& sharedInstance();
-    // Drops the window and puts the choice back (tests).
-    static void resetSharedInstance();
     ~JobNameWinController() override;
 
     // The sheet, loaded from its description on first use.
@@ -51,10 +51,10 @@ public:
     void selectRatio();
 
 private:
+    friend class Platform::SharedInstance<JobNameWinController>;
     JobNameWinController();
     void windowDidLoad();
     void _endSheet(int result);
-    static void _dropWindow();
 
     std::unique_ptr<QDialog> m_window;
     std::unique_ptr<Ui::JobName> m_ui;

@@ -40,32 +40,11 @@ QString resolvedPath(const QString& path)
 
 PrintOrderWinController& PrintOrderWinController::sharedInstance()
 {
-    static PrintOrderWinController instance;
-    return instance;
+    return Platform::SharedInstance<PrintOrderWinController>::get();
 }
 
 PrintOrderWinController::PrintOrderWinController() = default;
 PrintOrderWinController::~PrintOrderWinController() = default;
-
-// Widgets must go before the application object does; the shared controller outlives it.
-void PrintOrderWinController::_dropWindow()
-{
-    PrintOrderWinController& controller = sharedInstance();
-    controller._printOrderTableDelegate = nullptr;
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
-
-void PrintOrderWinController::resetSharedInstance()
-{
-    _dropWindow();
-    PrintOrderWinController& controller = sharedInstance();
-    controller._parentDidEndSelector = nullptr;
-    controller._parentWinController = nullptr;
-    controller._isModalWindow = false;
-    controller._itemsArray.clear();
-    controller.m_hasItems = false;
-}
 
 QDialog* PrintOrderWinController::window()
 {
@@ -73,7 +52,6 @@ QDialog* PrintOrderWinController::window()
         m_window = std::make_unique<PrintOrderDialog>([this] { clickedCancel(); });
         m_ui = std::make_unique<Ui::PrintOrder>();
         m_ui->setupUi(m_window.get());
-        qAddPostRoutine(&PrintOrderWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();

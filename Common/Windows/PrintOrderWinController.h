@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Windows/PrintOrderTableDelegate.h"
+#include "Platform/SharedInstance.h"
 
 #include <QDialog>
 #include <QList>
@@ -22,8 +23,6 @@ public:
     using DidEndCallback = std::function<void(int result)>;
 
     static PrintOrderWinController& sharedInstance();
-    // Drops the window, the rows and the parent's callback, as before the first showing (tests).
-    static void resetSharedInstance();
     ~PrintOrderWinController() override;
 
     // Shows the window with the paths as rows and runs it modally until OK or Cancel.
@@ -46,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class Platform::SharedInstance<PrintOrderWinController>;
     PrintOrderWinController();
     void windowDidLoad();
     void _updateEnabledStates();
@@ -55,7 +55,6 @@ private:
     void _moveSelectedRow(int offset);
     QList<int> _selectedRows() const;
     void _selectRows(int first, int count);
-    static void _dropWindow();
 
     std::unique_ptr<QDialog> m_window;
     std::unique_ptr<Ui::PrintOrder> m_ui;

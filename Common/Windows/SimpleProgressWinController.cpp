@@ -24,28 +24,11 @@ int barUnits(double value)
 
 SimpleProgressWinController& SimpleProgressWinController::sharedInstance()
 {
-    static SimpleProgressWinController instance;
-    return instance;
+    return Platform::SharedInstance<SimpleProgressWinController>::get();
 }
 
 SimpleProgressWinController::SimpleProgressWinController() = default;
 SimpleProgressWinController::~SimpleProgressWinController() = default;
-
-// Widgets must go before the application object does; the shared controller outlives it.
-void SimpleProgressWinController::_dropWindow()
-{
-    SimpleProgressWinController& controller = sharedInstance();
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
-
-void SimpleProgressWinController::resetSharedInstance()
-{
-    _dropWindow();
-    SimpleProgressWinController& controller = sharedInstance();
-    controller.m_value = 0;
-    controller.m_maximum = 0;
-}
 
 QDialog* SimpleProgressWinController::window()
 {
@@ -53,7 +36,6 @@ QDialog* SimpleProgressWinController::window()
         m_window = std::make_unique<QDialog>();
         m_ui = std::make_unique<Ui::SimpleProgress>();
         m_ui->setupUi(m_window.get());
-        qAddPostRoutine(&SimpleProgressWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SharedInstance.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -12,8 +14,6 @@ class SimpleProgress;
 class SimpleProgressWinController {
 public:
     static SimpleProgressWinController& sharedInstance();
-    // Drops the window and the bar's values, as before the first use (tests).
-    static void resetSharedInstance();
     ~SimpleProgressWinController();
 
     // The window, loaded from its description on first use.
@@ -28,10 +28,10 @@ public:
     double maxValue() const { return m_maximum; }
 
 private:
+    friend class Platform::SharedInstance<SimpleProgressWinController>;
     SimpleProgressWinController();
     void windowDidLoad();
     void _showValue();
-    static void _dropWindow();
 
     std::unique_ptr<Ui::SimpleProgress> m_ui;
     std::unique_ptr<QDialog> m_window;

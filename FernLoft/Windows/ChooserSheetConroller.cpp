@@ -91,51 +91,22 @@ std::optional<QHash<QString, QList<DestinationInfo>>> ChooserSheetConroller::sDi
 
 ChooserSheetConroller& ChooserSheetConroller::sharedInstance()
 {
-    static ChooserSheetConroller instance;
-    return instance;
+    return Platform::SharedInstance<ChooserSheetConroller>::get();
 }
 
 ChooserSheetConroller::ChooserSheetConroller() = default;
 
-void ChooserSheetConroller::resetSharedInstance()
+// The gathering threads' table belongs to the showing of this controller.
+ChooserSheetConroller::~ChooserSheetConroller()
 {
-    _dropWindow();
-    ChooserSheetConroller& controller = sharedInstance();
-    {
-        const std::lock_guard lock(sLock_Dict_ThreadResult);
-        sDict_ThreadResult.reset();
-    }
-    ++controller.m_showing;
-    controller.m_owner = nullptr;
-    controller._zones.clear();
-    controller._nodes.clear();
-    controller._destinationsByAt.clear();
-    controller._destinationsByHttp.clear();
-    controller._isHttpMode = false;
-    controller._searchStr.clear();
-    controller._prevTarget = nullptr;
-    controller._prevTime = 0;
-    controller.m_pendingTypeAhead = -1;
-    controller._selectedZone = -1;
-    controller._selector = nullptr;
+    delete m_window.data();
+    const std::lock_guard lock(sLock_Dict_ThreadResult);
+    sDict_ThreadResult.reset();
 }
-ChooserSheetConroller::~ChooserSheetConroller() = default;
 
 int ChooserSheetConroller::runningThreads()
 {
     return sRunningThreads.load();
-}
-
-// Widgets must go before the application object does; the shared controller outlives it.
-void ChooserSheetConroller::_dropWindow()
-{
-    ChooserSheetConroller& controller = sharedInstance();
-    delete controller.m_window.data();
-    controller.m_ui.reset();
-    controller.m_zoneModel = nullptr;
-    controller.m_nodeModel = nullptr;
-    controller.m_dstModel = nullptr;
-    controller._timer = nullptr;
 }
 
 QDialog* ChooserSheetConroller::window()
@@ -144,9 +115,6 @@ QDialog* ChooserSheetConroller::window()
         m_window = new ChooserSheet;
         m_ui = std::make_unique<Ui::Chooser>();
         m_ui->setupUi(m_window);
-        static bool dropRegistered = false;
-        if (!std::exchange(dropRegistered, true))
-            qAddPostRoutine(&ChooserSheetConroller::_dropWindow);
         windowDidLoad();
     }
     return m_window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
+#include "Platform/SharedInstance.h"
 
 #include <QHash>
 #include <QList>
@@ -40,8 +41,6 @@ public:
     using EndSelector = std::function<void()>;
 
     static ChooserSheetConroller& sharedInstance();
-    // Drops the window and the lists and state of earlier showings (tests).
-    static void resetSharedInstance();
     ~ChooserSheetConroller() override;
 
     // Begins the sheet on the owner's window and returns at once.
@@ -83,6 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class Platform::SharedInstance<ChooserSheetConroller>;
     ChooserSheetConroller();
     void windowDidLoad();
     void _sheetWillStart(EndSelector didEndSelector);
@@ -103,7 +103,6 @@ private:
     static std::optional<Platform::PlistArray> _nbpLookup(const QString& object, const QString& type,
                                                           const QString& zone, int max);
     static QList<DestinationInfo> _resolveNodes(QList<DestinationInfo> nodes, const QString& zone);
-    static void _dropWindow();
 
     QPointer<QDialog> m_window;
     std::unique_ptr<Ui::Chooser> m_ui;

@@ -46,37 +46,11 @@ std::atomic<int> HttpAuthWinController::s_runningWorkers{0};
 
 HttpAuthWinController& HttpAuthWinController::sharedInstance()
 {
-    static HttpAuthWinController instance;
-    return instance;
+    return Platform::SharedInstance<HttpAuthWinController>::get();
 }
 
 HttpAuthWinController::HttpAuthWinController() = default;
-
-void HttpAuthWinController::resetSharedInstance()
-{
-    _dropWindows();
-    HttpAuthWinController& controller = sharedInstance();
-    // A worker still running hands its result to a showing that is gone.
-    ++controller.m_showing;
-    controller.m_fetching = false;
-    controller._isForAdd = false;
-    controller._httpDestination = DestinationInfo();
-    controller._printers.clear();
-    controller._printerSelectDlgResult = 1;
-    controller._destinationsArray.clear();
-}
 HttpAuthWinController::~HttpAuthWinController() = default;
-
-// Widgets must go before the application object does; the shared controller outlives it.
-void HttpAuthWinController::_dropWindows()
-{
-    HttpAuthWinController& controller = sharedInstance();
-    controller.m_printerModel = nullptr;
-    controller.mSelectPrinterWindow.reset();
-    controller.m_selectUi.reset();
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
 
 QDialog* HttpAuthWinController::window()
 {
@@ -87,9 +61,6 @@ QDialog* HttpAuthWinController::window()
         mSelectPrinterWindow = std::make_unique<QDialog>(m_window.get());
         m_selectUi = std::make_unique<Ui::SelectPrinter>();
         m_selectUi->setupUi(mSelectPrinterWindow.get());
-        static bool dropRegistered = false;
-        if (!std::exchange(dropRegistered, true))
-            qAddPostRoutine(&HttpAuthWinController::_dropWindows);
         windowDidLoad();
     }
     return m_window.get();

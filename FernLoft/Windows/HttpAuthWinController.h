@@ -3,6 +3,7 @@
 #include "FernLoft/DestinationInfo.h"
 #include "FernLoft/Fetch/HttpPrinterListFetch.h"
 #include "Platform/Exception.h"
+#include "Platform/SharedInstance.h"
 
 #include <QList>
 #include <QObject>
@@ -31,8 +32,6 @@ class HttpAuthWinController : public QObject {
     Q_OBJECT
 public:
     static HttpAuthWinController& sharedInstance();
-    // Drops the windows and the state of earlier showings (tests).
-    static void resetSharedInstance();
     ~HttpAuthWinController() override;
 
     // Runs the editor modally for the destination; YES when the user accepted a printer, after
@@ -57,6 +56,7 @@ public:
     static int runningWorkers() { return s_runningWorkers.load(); }
 
 private:
+    friend class Platform::SharedInstance<HttpAuthWinController>;
     // What a worker hands back to the main thread.
     struct FetchEnd {
         quint64 showing = 0;
@@ -81,7 +81,6 @@ private:
     void _updateAfterThreadExit(const FetchEnd& end);
     // 1 with the chosen printer as working destination, 0 when the choice was cancelled.
     int _choosePrinter();
-    static void _dropWindows();
 
     std::unique_ptr<QDialog> m_window;
     std::unique_ptr<Ui::HttpAuthentication> m_ui;

@@ -4,6 +4,7 @@
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
+#include "Platform/SharedInstance.h"
 
 #include <QWidget>
 
@@ -66,23 +67,15 @@ private:
     static PanePlugInMgr& mgr() { return PanePlugInMgr::sharedInstance(); }
 };
 
-std::unique_ptr<OptionPaneHost>& sharedSlot()
-{
-    static std::unique_ptr<OptionPaneHost> host;
-    return host;
-}
-
 } // namespace
 
 OptionPaneHost& OptionPaneHost::shared()
 {
-    std::unique_ptr<OptionPaneHost>& host = sharedSlot();
-    if (!host)
-        host = std::make_unique<PanePlugInHost>();
-    return *host;
+    return Platform::SharedInstance<OptionPaneHost>::get(
+        []() -> std::unique_ptr<OptionPaneHost> { return std::make_unique<PanePlugInHost>(); });
 }
 
 void OptionPaneHost::setShared(std::unique_ptr<OptionPaneHost> host)
 {
-    sharedSlot() = std::move(host);
+    Platform::SharedInstance<OptionPaneHost>::replace(std::move(host));
 }

@@ -34,12 +34,6 @@ using Platform::PlistDict;
 
 namespace {
 
-std::unique_ptr<OptionWinController>& sharedSlot()
-{
-    static std::unique_ptr<OptionWinController> instance;
-    return instance;
-}
-
 Platform::UserDefaults& defaults()
 {
     return Platform::UserDefaults::standardUserDefaults();
@@ -57,8 +51,7 @@ struct IotPair {
 };
 IotPair& lastIotPair()
 {
-    static IotPair pair;
-    return pair;
+    return Platform::SharedInstance<IotPair>::get();
 }
 
 QString captionText(const QString& key)
@@ -87,16 +80,7 @@ int outlineColumnWidth()
 
 OptionWinController& OptionWinController::sharedInstance()
 {
-    std::unique_ptr<OptionWinController>& instance = sharedSlot();
-    if (!instance)
-        instance.reset(new OptionWinController());
-    return *instance;
-}
-
-void OptionWinController::resetSharedInstance()
-{
-    sharedSlot().reset();
-    lastIotPair() = IotPair();
+    return Platform::SharedInstance<OptionWinController>::get();
 }
 
 OptionWinController::OptionWinController() = default;
@@ -118,23 +102,9 @@ QWidget* OptionWinController::window()
         m_ui->setupUi(m_window.get());
         m_window->installEventFilter(this);
         m_ui->_setDestinationButton->installEventFilter(this);
-        // The window goes before the application object does.
-        qAddPostRoutine(&OptionWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();
-}
-
-void OptionWinController::_dropWindow()
-{
-    if (OptionWinController* controller = sharedSlot().get()) {
-        if (controller->m_window) {
-            controller->m_window->removeEventFilter(controller);
-            controller->m_ui->_setDestinationButton->removeEventFilter(controller);
-        }
-        controller->m_window.reset();
-        controller->m_ui.reset();
-    }
 }
 
 bool OptionWinController::isShown() const

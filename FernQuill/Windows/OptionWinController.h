@@ -3,6 +3,7 @@
 #include "FernLoft/DestinationInfo.h"
 #include "FernQuill/OptionRun.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -39,8 +40,6 @@ public:
     static constexpr int kViewStyleTree = 2;
 
     static OptionWinController& sharedInstance();
-    // Drops the window and the run, as before the first use (tests).
-    static void resetSharedInstance();
     ~OptionWinController() override;
 
     // The window, loaded from its description on first use.
@@ -94,6 +93,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class Platform::SharedInstance<OptionWinController>;
     OptionWinController();
     void windowDidLoad();
     void _setupCaptions();
@@ -126,7 +126,6 @@ private:
     QStringList _documentsToPrint() const;
     int _totalFileType() const;
     quint64 _totalFileSize() const;
-    static void _dropWindow();
     std::optional<Platform::PlistDict> _favoriteContentToSave();
 
     std::unique_ptr<QWidget> m_window;

@@ -23,6 +23,7 @@
 #include "Platform/Log.h"
 #include "Platform/PlugInBundle.h"
 #include "Platform/RunLoop.h"
+#include "Platform/SharedInstance.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -44,12 +45,6 @@ using Platform::PlistValue;
 
 namespace {
 
-std::unique_ptr<PanePlugInMgr>& sharedHost()
-{
-    static std::unique_ptr<PanePlugInMgr> host;
-    return host;
-}
-
 void logException(const QString& where, const std::exception& exception)
 {
     Platform::Log::line(u"###%1: %2"_s.arg(where, QString::fromLocal8Bit(exception.what())));
@@ -59,17 +54,11 @@ void logException(const QString& where, const std::exception& exception)
 
 PanePlugInMgr& PanePlugInMgr::sharedInstance()
 {
-    std::unique_ptr<PanePlugInMgr>& host = sharedHost();
-    if (!host) {
-        host = std::make_unique<PanePlugInMgr>();
+    return Platform::SharedInstance<PanePlugInMgr>::get([] {
+        auto host = std::make_unique<PanePlugInMgr>();
         host->setInitializedNetworkData(false);
-    }
-    return *host;
-}
-
-void PanePlugInMgr::releaseSharedInstance()
-{
-    sharedHost().reset();
+        return host;
+    });
 }
 
 PanePlugInMgr::PanePlugInMgr() : _qoraMgr(std::make_unique<QORAMgr>())

@@ -40,8 +40,6 @@ Platform::PlistValue representedObjectOfMenuItemForKey(const QComboBox* menu, in
 class PanePlugInMgr {
 public:
     static PanePlugInMgr& sharedInstance();
-    // Ends the shared host (tests): the panes go and the password library is unbound.
-    static void releaseSharedInstance();
 
     PanePlugInMgr();
     ~PanePlugInMgr();

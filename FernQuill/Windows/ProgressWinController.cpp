@@ -29,8 +29,7 @@ QString captionText(const QString& key)
 
 ProgressWinController& ProgressWinController::sharedInstance()
 {
-    static ProgressWinController instance;
-    return instance;
+    return Platform::SharedInstance<ProgressWinController>::get();
 }
 
 ProgressWinController::ProgressWinController()
@@ -43,21 +42,12 @@ ProgressWinController::~ProgressWinController()
     queue().setView(nullptr);
 }
 
-// Widgets must go before the application object does; the shared controller outlives it.
-void ProgressWinController::_dropWindow()
-{
-    ProgressWinController& controller = sharedInstance();
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
-
 QWidget* ProgressWinController::window()
 {
     if (!m_window) {
         m_window = std::make_unique<QWidget>();
         m_ui = std::make_unique<Ui::Progress>();
         m_ui->setupUi(m_window.get());
-        qAddPostRoutine(&ProgressWinController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();

@@ -3,6 +3,7 @@
 #include "FernLoft/DestinationInfo.h"
 #include "FernQuill/JobQueue.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -50,10 +51,10 @@ public:
     void showProgress(double value, double maximum, bool indeterminate, bool animated) override;
 
 private:
+    friend class Platform::SharedInstance<ProgressWinController>;
     ProgressWinController();
     static JobQueue& queue() { return JobQueue::sharedInstance(); }
     void windowDidLoad();
-    static void _dropWindow();
 
     std::unique_ptr<Ui::Progress> m_ui;
     std::unique_ptr<QWidget> m_window;

@@ -30,25 +30,11 @@ private:
 
 SaveFavoriteWindowController& SaveFavoriteWindowController::sharedInstance()
 {
-    static SaveFavoriteWindowController instance;
-    return instance;
+    return Platform::SharedInstance<SaveFavoriteWindowController>::get();
 }
 
 SaveFavoriteWindowController::SaveFavoriteWindowController() = default;
 SaveFavoriteWindowController::~SaveFavoriteWindowController() = default;
-
-void SaveFavoriteWindowController::_dropWindow()
-{
-    SaveFavoriteWindowController& controller = sharedInstance();
-    controller.m_window.reset();
-    controller.m_ui.reset();
-}
-
-void SaveFavoriteWindowController::resetSharedInstance()
-{
-    _dropWindow();
-    sharedInstance()._didEndSelector = nullptr;
-}
 
 QDialog* SaveFavoriteWindowController::window()
 {
@@ -56,7 +42,6 @@ QDialog* SaveFavoriteWindowController::window()
         m_window = std::make_unique<SaveFavoriteSheet>([this] { sheetCancel(); });
         m_ui = std::make_unique<Ui::SaveFavorite>();
         m_ui->setupUi(m_window.get());
-        qAddPostRoutine(&SaveFavoriteWindowController::_dropWindow);
         windowDidLoad();
     }
     return m_window.get();

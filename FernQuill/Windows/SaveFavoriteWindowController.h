@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SharedInstance.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,8 +22,6 @@ public:
     using DidEndCallback = std::function<void(SaveFavoriteWindowController&)>;
 
     static SaveFavoriteWindowController& sharedInstance();
-    // Drops the window and the kept callback (tests).
-    static void resetSharedInstance();
     ~SaveFavoriteWindowController() override;
 
     // The sheet, loaded from its description on first use.
@@ -37,10 +37,10 @@ public:
     void sheetCancel();
 
 private:
+    friend class Platform::SharedInstance<SaveFavoriteWindowController>;
     SaveFavoriteWindowController();
     void windowDidLoad();
     void _endSheet(int result);
-    static void _dropWindow();
 
     std::unique_ptr<QDialog> m_window;
     std::unique_ptr<Ui::SaveFavorite> m_ui;

@@ -2,12 +2,13 @@
 
 #include "Common/AppUtil.h"
 #include "Common/FavoriteFile.h"
+#include "LogCapture.h"
 #include "Platform/Bundle.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Exception.h"
 #include "Platform/Folders.h"
 #include "Platform/KeychainCredentialStore.h"
-#include "Platform/Log.h"
+#include "Platform/MemoryCredentialStore.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
@@ -52,15 +53,6 @@ protected:
         Platform::UserDefaults::resetStandardUserDefaults();
         QFile::remove(defaultsFile());
         removeHandOverFiles();
-    }
-
-    void TearDown() override
-    {
-        removeHandOverFiles();
-        qunsetenv("FERNHARBOUR_USER_LIBRARY");
-        qunsetenv("FERNHARBOUR_LOCAL_LIBRARY");
-        Platform::SystemInfo::shared().reset();
-        Platform::UserDefaults::resetStandardUserDefaults();
     }
 
     static AppPreference& prefs() { return AppPreference::sharedInstance(); }
@@ -429,13 +421,6 @@ protected:
         Platform::KeychainCredentialStore::installAsShared();
     }
 
-    void TearDown() override
-    {
-        Platform::CredentialStore::setShared(nullptr);
-        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
-        AppPreferenceTest::TearDown();
-    }
-
     // Another product copy: a bundle of its own identifier, so another defaults domain.
     void useOtherProductCopy()
     {
@@ -610,12 +595,6 @@ TEST_F(AppPreferenceTest, MissingAppletTemplateLeavesNoTrace)
 
 class AppletHandOverTest : public AppPreferenceTest {
 protected:
-    void TearDown() override
-    {
-        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
-        AppPreferenceTest::TearDown();
-    }
-
     // A bundle of our own that carries a template program which touches the marker when it runs.
     void useBundleWithAppletTemplate(const QString& marker)
     {

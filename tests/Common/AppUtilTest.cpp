@@ -18,23 +18,15 @@ class AppUtilTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousBundle = Platform::Bundle::mainBundle().bundlePath();
         Platform::Bundle::setMainBundlePath(kFixtureBundle);
         Platform::Alert::setResponder([this](const Platform::AlertRequest& request) {
             alerts.push_back(request);
             return int(Platform::NSAlertFirstButtonReturn);
         });
     }
-    void TearDown() override
-    {
-        Platform::Alert::clearResponder();
-        Platform::Bundle::setMainBundlePath(m_previousBundle);
-    }
+    void TearDown() override { Platform::Alert::clearResponder(); }
 
     std::vector<Platform::AlertRequest> alerts;
-
-private:
-    QString m_previousBundle;
 };
 
 TEST_F(AppUtilTest, LocalizedStringFallsBackToTheKey)

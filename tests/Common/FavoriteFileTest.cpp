@@ -19,8 +19,6 @@ namespace {
 
 class FavoriteFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { Platform::SystemInfo::shared().reset(); }
-
     QString pathOf(const QString& name) const { return m_dir.filePath(name); }
 
     QByteArray bytesOf(const QString& path) const

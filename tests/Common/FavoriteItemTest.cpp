@@ -16,7 +16,6 @@ namespace {
 class FavoriteItemTest : public ::testing::Test {
 protected:
     void SetUp() override { Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE)); }
-    void TearDown() override { Platform::SystemInfo::shared().reset(); }
 };
 
 TEST_F(FavoriteItemTest, CheckName)

@@ -1,6 +1,6 @@
 #include "Common/PasswordScrambler.h"
 
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
 
@@ -110,7 +110,6 @@ TEST(PasswordScrambler, LastSingleDigitCountsAsAPair)
 
 class ScramblerKeySetting : public testing::Test {
 protected:
-    void TearDown() override { defaults().setGlobalObject(Platform::PlistValue(), u"QZScramblerKey"_s); }
     static Platform::UserDefaults& defaults() { return Platform::UserDefaults::standardUserDefaults(); }
 };
 

@@ -2,7 +2,7 @@
 
 #include "FernLoft/DestinationInfo.h"
 #include "FullBacklogListener.h"
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "Platform/SystemProxySettings.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
@@ -48,8 +48,6 @@ QByteArray cgiHead(const PrintServerSim& sim, qsizetype bodyLength)
 class QZHTTPRequestTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_sim.start()) << m_sim.errorString().toStdString(); }
-    void TearDown() override { SystemProxySettings::setFake(std::nullopt); }
-
     QUrl cgiUrl() const { return *QZHTTPRequest::fernQuillCgiUrl(m_sim.hostPort()); }
     QString command(const char* name) const
     {

@@ -6,10 +6,7 @@
 
 namespace {
 
-class SystemVersion : public testing::Test {
-protected:
-    void TearDown() override { Platform::SystemInfo::shared().reset(); }
-};
+class SystemVersion : public testing::Test {};
 
 TEST_F(SystemVersion, CodeFromFrameworkVersion)
 {

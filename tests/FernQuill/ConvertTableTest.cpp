@@ -1,6 +1,6 @@
 #include "FernQuill/ConvertTable.h"
 
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "PrintTo.h"
 
 #include <QStringList>

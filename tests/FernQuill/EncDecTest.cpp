@@ -17,10 +17,7 @@ QByteArray variantFolder(const char* variant)
     return QByteArray(FERN_BINARY_DIR) + "/zentro-standin/" + variant;
 }
 
-class EncDecTest : public ::testing::Test {
-protected:
-    void TearDown() override { unloadEncDec(); }
-};
+class EncDecTest : public ::testing::Test {};
 
 TEST_F(EncDecTest, RoundTripsTextsThroughTheLibrary)
 {

@@ -3,9 +3,9 @@
 #include "FernQuill/JobQueue.h"
 
 #include "FernQuill/OptionRun.h"
+#include "LogCapture.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
-#include "Platform/Log.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 #include "SampleDocument.h"
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +152,67 @@ TEST_F(JobQueueTest, ThePrintOrderEditsOnlyTheDocumentsStillToPrint)
     unprinted->printOrderDidEnd(1, {});
     EXPECT_EQ(ended, 2) << "nothing queued: the run ends without jobs";
 }
+
+// A test that ends with a job on its way and another behind it leaves nothing for the next test:
+// the queue is dropped after every test, its worker ended before the jobs go. The simulator serves
+// every test of the suite, so that its command log shows the next test what the earlier ones sent.
+class JobQueueLeftSendingTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        s_sim = std::make_unique<PrintServerSim>();
+        s_simStarted = s_sim->start();
+        s_testsLeftSending = 0;
+        s_endCallbacksRun = 0;
+    }
+    static void TearDownTestSuite()
+    {
+        s_sim.reset();
+        s_dir.reset();
+    }
+    void SetUp() override
+    {
+        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+        ASSERT_TRUE(s_simStarted) << s_sim->errorString().toStdString();
+    }
+
+    static JobQueue& queue() { return JobQueue::sharedInstance(); }
+    static qsizetype logged(const QString& command) { return s_sim->commandLog().filter(command).size(); }
+    static void add(const QString& name)
+    {
+        DestinationInfo info;
+        info.setNbpZone(s_sim->hostPort());
+        info.setNbpObject(u"Sample"_s);
+        queue().addJobInfo(JobQueue::kNoRun, writeSampleDocument(*s_dir, name), info, std::nullopt, false, false);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::unique_ptr<PrintServerSim> s_sim;
+    static inline bool s_simStarted = false;
+    static inline int s_testsLeftSending = 0;
+    static inline int s_endCallbacksRun = 0;
+};
+
+TEST_P(JobQueueLeftSendingTest, FindsNothingOfAnEarlierTestAndLeavesAJobSending)
+{
+    EXPECT_FALSE(queue().isSending());
+    EXPECT_EQ(queue().jobCount(), 0);
+    EXPECT_EQ(s_endCallbacksRun, 0) << "an end callback of an earlier test ran";
+    EXPECT_EQ(logged(u"FQ_IMAGE"_s), s_testsLeftSending) << "no job of an earlier test was sent on";
+    EXPECT_EQ(logged(u"FQ_END"_s), 0);
+
+    const QString name = QString::number(GetParam());
+    s_sim->setScenario(u"FQ_IMAGE.delay-ms"_s, u"500"_s);
+    add(name + u"-sent.pdf"_s);
+    add(name + u"-behind.pdf"_s);
+    ASSERT_TRUE(queue().startJobs([] { ++s_endCallbacksRun; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return logged(u"FQ_IMAGE"_s) > s_testsLeftSending; }, kWaitMs));
+    EXPECT_TRUE(queue().isSending());
+    ++s_testsLeftSending;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAfterAnother, JobQueueLeftSendingTest, ::testing::Range(0, 2));
 
 TEST(AlertLogTest, EveryAlertIsLoggedBeforeItIsShownAndNoneAfterTheEnd)
 {

@@ -1,6 +1,6 @@
 #include "FernQuill/PanesTree.h"
 
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"
 

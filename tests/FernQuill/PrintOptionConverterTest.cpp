@@ -4,10 +4,10 @@
 #include "FernQuill/EncDec.h"
 #include "FernQuill/PpdFile.h"
 #include "GermanLocale.h"
+#include "LogCapture.h"
 #include "OptionStrings.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
@@ -283,11 +283,6 @@ TEST(PrintOptionConverterImpositionTest, ConvertsTheLayoutBackToPanes)
 class PrintOptionConverterFormTest : public ::testing::Test {
 protected:
     void SetUp() override { setLanguage(u"en"_s); }
-    void TearDown() override
-    {
-        unloadEncDec();
-        Platform::UserDefaults::standardUserDefaults().removeObjectForKey(u"AppleLanguages"_s);
-    }
     static void setLanguage(const QString& language)
     {
         Platform::UserDefaults::standardUserDefaults().setObject(PlistValue(Platform::PlistArray{PlistValue(language)}),
@@ -569,8 +564,6 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(FERN_TEST_FIXTURES "/TagTable.plist"), m_table));
         Platform::Bundle::setMainBundlePath(m_dir.path() + u"/Fixture.app"_s);
     }
-    void TearDown() override { Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE)); }
-
     const PrintOptionConverter& converter() const { return PrintOptionConverter::sharedInstance(); }
 
     QTemporaryDir m_dir;

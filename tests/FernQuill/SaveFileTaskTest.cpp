@@ -1,5 +1,6 @@
 #include "FernQuill/SaveFileTask.h"
 
+#include "ManualClock.h"
 #include "Platform/Clock.h"
 #include "PrintTo.h"
 

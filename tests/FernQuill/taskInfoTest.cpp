@@ -34,12 +34,6 @@ protected:
         Platform::Bundle::setMainBundlePath(m_dir.path() + u"/Fixture.app"_s);
         Platform::SystemInfo::shared().setLoginName(u"pat ko"_s);
     }
-    void TearDown() override
-    {
-        Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
-        Platform::SystemInfo::shared().reset();
-    }
-
     static QByteArray optionText(const QString& path, const PlistDict& options, const QString& separator)
     {
         taskInfo job;

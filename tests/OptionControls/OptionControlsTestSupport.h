@@ -38,8 +38,6 @@ protected:
     {
         NotifyUnit::removeObserver(m_observer);
         Platform::Alert::clearResponder();
-        Platform::UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("AppleLanguages"));
-        Platform::UserDefaults::resetStandardUserDefaults();
     }
 
     static void setFirstLanguage(const QString& language)

@@ -1,11 +1,12 @@
 #include "OptionControls/OrvalPluginQORAUI.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
 
 #include "OptionControls/ControlFrame.h"
 #include "OptionControls/QORATextField.h"
 #include "OptionControls/UIDescription.h"
 #include "OptionControlsTestSupport.h"
 #include "Platform/Clock.h"
-#include "Platform/Log.h"
 #include "PrintTo.h"
 #include "TypeText.h"
 

@@ -1,10 +1,10 @@
 #include "OptionControls/QORAMgr.h"
+#include "LogCapture.h"
 
 #include "OptionControls/OptionControlKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/UIDescription.h"
 #include "OptionControlsTestSupport.h"
-#include "Platform/Log.h"
 #include "PrintTo.h"
 
 #include <QCheckBox>

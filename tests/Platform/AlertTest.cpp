@@ -1,6 +1,6 @@
 #include "Platform/Alert.h"
 
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
 
@@ -11,10 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AlertTest : public ::testing::Test {
-protected:
-    void TearDown() override { Alert::clearResponder(); }
-};
+class AlertTest : public ::testing::Test {};
 
 TEST_F(AlertTest, ResponderSeesTheRequestInsideAModalSession)
 {

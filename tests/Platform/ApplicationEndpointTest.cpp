@@ -1,8 +1,8 @@
 #include "Platform/ApplicationEndpoint.h"
+#include "LogCapture.h"
 
 #include "Platform/EndpointClient.h"
 #include "Platform/EndpointMessage.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"
 #include "ScopedEnv.h"

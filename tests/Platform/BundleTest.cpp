@@ -32,11 +32,6 @@ PlistArray languages(const QStringList& names)
 // Sets the user's "AppleLanguages" for the test; a Bundle made afterwards reads it.
 class BundleTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        UserDefaults::standardUserDefaults().removeObjectForKey(u"AppleLanguages"_s);
-        Bundle::setMainBundlePath(QCoreApplication::applicationDirPath() + u"/../.."_s);
-    }
     static void preferLanguages(const QStringList& names)
     {
         UserDefaults::standardUserDefaults().setObject(PlistValue(languages(names)), u"AppleLanguages"_s);

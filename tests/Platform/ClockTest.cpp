@@ -1,4 +1,5 @@
 #include "Platform/Clock.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 

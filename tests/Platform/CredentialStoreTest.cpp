@@ -1,5 +1,6 @@
 #include "Platform/CredentialStore.h"
 
+#include "Platform/MemoryCredentialStore.h"
 #include "PrintTo.h"
 
 #include <gtest/gtest.h>

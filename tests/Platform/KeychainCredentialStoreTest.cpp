@@ -1,6 +1,6 @@
 #include "Platform/KeychainCredentialStore.h"
+#include "LogCapture.h"
 
-#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "PrintTo.h"
 

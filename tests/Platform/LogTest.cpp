@@ -1,4 +1,5 @@
 #include "Platform/Log.h"
+#include "LogCapture.h"
 
 #include "PrintTo.h"
 

@@ -10,10 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PanelsTest : public ::testing::Test {
-protected:
-    void TearDown() override { Panels::clearResponders(); }
-};
+class PanelsTest : public ::testing::Test {};
 
 TEST_F(PanelsTest, RespondersAnswerInsteadOfAWindowInsideAModalSession)
 {

@@ -1,6 +1,6 @@
 #include "Platform/PlugInBundle.h"
+#include "LogCapture.h"
 
-#include "Platform/Log.h"
 #include "PrintTo.h"
 
 #include <QDir>

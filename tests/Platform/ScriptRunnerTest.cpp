@@ -61,7 +61,6 @@ protected:
             while (isRunning(pid) && timer.elapsed() < 5'000)
                 QThread::msleep(10);
         }
-        qunsetenv(kRecordVariable);
     }
 
     QString recordPath() const { return m_dir.filePath(u"record.plist"_s); }

@@ -1,6 +1,6 @@
 #include "Platform/StartReport.h"
+#include "LogCapture.h"
 
-#include "Platform/Log.h"
 #include "PrintTo.h"
 #include "ScopedEnv.h"
 

@@ -11,10 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SystemInfoTest : public ::testing::Test {
-protected:
-    void TearDown() override { SystemInfo::shared().reset(); }
-};
+class SystemInfoTest : public ::testing::Test {};
 
 TEST_F(SystemInfoTest, ClientVersionTextTakesThreeNumbersOfTheRelease)
 {

@@ -17,8 +17,6 @@ namespace {
 class UrlLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_sim.start()) << m_sim.errorString().toStdString(); }
-    void TearDown() override { SystemProxySettings::setFake(std::nullopt); }
-
     UrlLoader::Request request(const QByteArray& body = "<a/>") const
     {
         UrlLoader::Request r;

@@ -1,8 +1,8 @@
 #include "Platform/UserDefaults.h"
+#include "LogCapture.h"
 
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 
 #include "PrintTo.h"
@@ -290,11 +290,6 @@ TEST_F(UserDefaultsTest, ReadsAndWritesFromManyThreads)
 
 class StandardUserDefaultsTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        Platform::Bundle::setMainBundlePath(QCoreApplication::applicationDirPath() + u"/../.."_s);
-        UserDefaults::resetStandardUserDefaults();
-    }
 };
 
 TEST_F(StandardUserDefaultsTest, DomainIsTheMainBundleIdentifierOrTheApplicationName)

@@ -3,8 +3,8 @@
 // Helpers shared by the fuzz targets. Each target defines LLVMFuzzerTestOneInput; libFuzzer
 // drives it in the fuzzing build, and FuzzReplayMain.cpp replays its corpus in the test build.
 
+#include "LogCapture.h"
 #include "Platform/Bundle.h"
-#include "Platform/Log.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,5 @@
 #include "TestIsolationListener.h"
+#include "LogCapture.h"
 
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
@@ -7,10 +8,10 @@
 #include "Platform/Folders.h"
 #include "Platform/HttpStream.h"
 #include "Platform/KeychainCredentialStore.h"
-#include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Panels.h"
 #include "Platform/RunLoop.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/SystemProxySettings.h"
 #include "Platform/Ui.h"
@@ -21,8 +22,6 @@
 #include <QFileInfo>
 
 #include <unistd.h>
-
-#include <vector>
 
 namespace {
 
@@ -36,12 +35,6 @@ QHash<QByteArray, QByteArray> currentEnvironment()
             variables.insert(text.left(equals), text.mid(equals + 1));
     }
     return variables;
-}
-
-std::vector<std::function<void()>>& layerResets()
-{
-    static std::vector<std::function<void()>> resets;
-    return resets;
 }
 
 void resetPlatform()
@@ -79,16 +72,11 @@ TestIsolationListener::TestIsolationListener(const QString& privateRoot)
 {
 }
 
-bool TestIsolationListener::addReset(std::function<void()> reset)
-{
-    layerResets().push_back(std::move(reset));
-    return true;
-}
-
 void TestIsolationListener::OnTestEnd(const ::testing::TestInfo&)
 {
-    for (const auto& reset : layerResets())
-        reset();
+    // First, while the test's seams still answer: a drop may end a worker the test left running,
+    // and what that worker posted then finds a fresh instance, which ignores it.
+    Platform::SharedInstances::dropAll();
     restoreEnvironment();
     dropWaitingWork();
     resetPlatform();

@@ -5,21 +5,17 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <functional>
-
-// After every test, puts the process back as the test program found it: the environment, the
-// platform's seams and shared instances, what waits on the run loop, the files of the private
-// home and the private temporary folder, and the shared state of the layers above (their test
-// executables add it with addReset). So a test executable passes whole, in any order, repeated.
+// After every test, puts the process back as the test program found it: every shared instance
+// (dropped, so that the next use makes a fresh one), the environment, the platform's seams, what
+// waits on the run loop, and the files of the private home and the private temporary folder. So a
+// test executable passes whole, in any order, repeated. The shared instances go after the
+// fixture has gone, and a window may still ask as it goes: a fixture whose seams hold the fixture
+// itself (a responder that captures it) clears them in its TearDown.
 class TestIsolationListener : public ::testing::EmptyTestEventListener {
 public:
     // The private root holds the HOME, XDG folders and TMPDIR of the run; files are removed below
     // it only. Made once the application object exists, before the first test.
     explicit TestIsolationListener(const QString& privateRoot);
-
-    // Adds the reset of a higher layer's shared state, run before the platform's; called during
-    // static initialisation by the layer's reset file. Returns true.
-    static bool addReset(std::function<void()> reset);
 
     void OnTestEnd(const ::testing::TestInfo& test) override;
 

@@ -1,5 +1,5 @@
 #include "Common/WebService/PrintService/WebServiceClient.h"
-#include "Platform/Log.h"
+#include "LogCapture.h"
 #include "Platform/UserDefaults.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
@@ -24,11 +24,7 @@ protected:
         ASSERT_TRUE(m_sim.start()) << m_sim.errorString().toStdString();
         WebServiceClient::setTimeouts(5.0, 10.0);
     }
-    void TearDown() override
-    {
-        WebServiceClient::setTimeouts(30.0, 120.0);
-        Platform::UserDefaults::resetStandardUserDefaults();
-    }
+    void TearDown() override { WebServiceClient::setTimeouts(30.0, 120.0); }
 
     QByteArray soapBody(int n) const
     {

@@ -58,8 +58,6 @@ protected:
         Platform::Bundle::setMainBundlePath(m_dir.filePath(u"A.app"_s));
     }
 
-    void TearDown() override { Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE)); }
-
     QTemporaryDir m_dir;
 };
 

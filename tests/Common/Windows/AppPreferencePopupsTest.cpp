@@ -4,6 +4,7 @@
 #include "Common/AppUtil.h"
 #include "Platform/Bundle.h"
 #include "Platform/CredentialStore.h"
+#include "Platform/MemoryCredentialStore.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
 
@@ -27,13 +28,6 @@ protected:
         qputenv("FERNHARBOUR_USER_LIBRARY", QFile::encodeName(m_root.filePath(u"home/Library"_s)));
         qputenv("FERNHARBOUR_LOCAL_LIBRARY", QFile::encodeName(m_root.filePath(u"local/Library"_s)));
         Platform::CredentialStore::setShared(std::make_unique<Platform::MemoryCredentialStore>());
-        Platform::UserDefaults::resetStandardUserDefaults();
-    }
-
-    void TearDown() override
-    {
-        qunsetenv("FERNHARBOUR_USER_LIBRARY");
-        qunsetenv("FERNHARBOUR_LOCAL_LIBRARY");
         Platform::UserDefaults::resetStandardUserDefaults();
     }
 

@@ -1,9 +1,9 @@
 #include "FernLoft/Fetch/HttpPrinterListFetch.h"
 
 #include "Common/AppPreference.h"
+#include "LogCapture.h"
 #include "Platform/Bundle.h"
 #include "Platform/HttpStream.h"
-#include "Platform/Log.h"
 #include "Platform/XmlPropertyListWriter.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
@@ -113,8 +113,6 @@ protected:
         m_working.setUserName(u"alice"_s);
         m_working.setPassword(u"secret"_s);
     }
-    void TearDown() override { Platform::HttpStream::setDefaultLimits(m_savedLimits); }
-
     HttpPrinterListFetch::Result fetch()
     {
         return HttpPrinterListFetch::_taskGetPrinterList(

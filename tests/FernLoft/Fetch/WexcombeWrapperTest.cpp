@@ -1,8 +1,8 @@
 #include "FernLoft/Fetch/WexcombeWrapper.h"
 
 #include "FernLoft/DestinationInfo.h"
+#include "LogCapture.h"
 #include "Platform/Bundle.h"
-#include "Platform/Log.h"
 #include "PrintTo.h"
 #include "WexcombeData.h"
 
@@ -43,11 +43,7 @@ protected:
                   "printer Zone B\tSampleType\tThird\t4\t0\n"
                   "printer Zone A\tOtherType\tFourth\t5\t0\n");
     }
-    void TearDown() override
-    {
-        qunsetenv("WEXCOMBE_DATA");
-        WexcombeWrapper::setLimits(m_savedLimits);
-    }
+    void TearDown() override { WexcombeWrapper::setLimits(m_savedLimits); }
 
     void writeData(const QByteArray& text)
     {

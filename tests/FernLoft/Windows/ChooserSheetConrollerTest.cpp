@@ -1,6 +1,7 @@
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 
 #include "DestinationWindowsTestSupport.h"
+#include "ManualClock.h"
 #include "Platform/Clock.h"
 #include "PrintTo.h"
 
@@ -53,7 +54,6 @@ protected:
         if (chooser().window()->isVisible())
             chooser().window()->done(0);
         Platform::Clock::setShared(nullptr);
-        qunsetenv("WEXCOMBE_DATA");
         DestinationWindowTest::TearDown();
         m_owner.reset();
     }

@@ -8,6 +8,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/HttpStream.h"
+#include "Platform/MemoryCredentialStore.h"
 #include "Platform/UserDefaults.h"
 #include "PrintServerSim.h"
 
@@ -114,9 +115,6 @@ protected:
         for (QTimer* timer : qApp->findChildren<QTimer*>(QStringLiteral("whenTrue"), Qt::FindDirectChildrenOnly))
             delete timer;
         Platform::Alert::clearResponder();
-        Platform::HttpStream::setDefaultLimits(m_savedLimits);
-        Platform::UserDefaults::resetStandardUserDefaults();
-        Platform::CredentialStore::setShared(nullptr);
     }
 
     static QString defaultsFile()

@@ -75,6 +75,9 @@ protected:
         HttpStream::setDefaultLimits(m_savedLimits);
         Platform::Alert::clearResponder();
         Platform::SystemInfo::shared().reset();
+        // The job tasks' piece size and pace are this fixture's own settings.
+        SendFileTaskByHttp::setSegmentBytes(0);
+        TaskObject::setStepDelay(0);
     }
 
     static ProgressWinController& controller() { return ProgressWinController::sharedInstance(); }

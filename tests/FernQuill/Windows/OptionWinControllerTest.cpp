@@ -333,12 +333,6 @@ protected:
         OptionWinControllerTest::SetUp();
         showForScript({document(u"a.pdf"_s)});
     }
-    void TearDown() override
-    {
-        unloadEncDec();
-        OptionWinControllerTest::TearDown();
-    }
-
     static QDialog* sheet() { return SaveFavoriteWindowController::sharedInstance().window(); }
     static QComboBox* popup() { return child<QComboBox>(u"_favoritePopup"_s); }
 

@@ -5,6 +5,7 @@
 #include "Common/PasswordScrambler.h"
 #include "Common/Windows/SimpleProgressWinController.h"
 #include "FernQuill/EncDec.h"
+#include "LogCapture.h"
 #include "OptionControls/OptionControlKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
@@ -12,8 +13,8 @@
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
@@ -100,8 +101,6 @@ protected:
         host.reset();
         NotifyUnit::removeObserver(m_observer);
         Platform::Alert::clearResponder();
-        Platform::UserDefaults::resetStandardUserDefaults();
-        Platform::Bundle::setMainBundlePath(kSample);
     }
 
     PanePlugInMgr& loadedHost()
@@ -457,7 +456,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        AppPreference::resetSharedInstance();
         WebServiceClient::setTimeouts(30.0, 120.0);
         PanePlugInMgrTest::TearDown();
     }
@@ -630,7 +628,7 @@ TEST_F(PaneHostServicesTest, ServerListsWithoutAnAddressOrServerGiveNoRows)
     setAddress(u""_s);
     EXPECT_EQ(PanePlugInMgr::destinationAddress(), std::nullopt) << "an empty address is no address";
     EXPECT_EQ(mgr.getStackerInfoList(), std::nullopt);
-    AppPreference::resetSharedInstance();
+    Platform::SharedInstance<AppPreference>::drop();
     EXPECT_EQ(PanePlugInMgr::destinationAddress(), std::nullopt);
     EXPECT_EQ(mgr.getImpositionFileList(), std::nullopt);
     EXPECT_EQ(m_sim.soapRequestCount(), 0);

@@ -62,10 +62,8 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return !controller().isSending(); }, kRunLimitMs));
         EXPECT_EQ(controller().jobCount(), 0);
-        HttpStream::setDefaultLimits(m_savedLimits);
         Platform::Alert::clearResponder();
         Platform::Panels::clearResponders();
-        Platform::SystemInfo::shared().reset();
     }
 
     static ProgressWinController& controller() { return ProgressWinController::sharedInstance(); }

@@ -5,10 +5,10 @@
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/ProgressWinController.h"
+#include "LogCapture.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "Platform/Exception.h"
-#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/ScriptCommand.h"
 #include "Platform/Ui.h"
@@ -107,7 +107,6 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return !ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
-        ProgressWinController::sharedInstance().freeAllJobs();
         m_delegate.reset();
     }
 
