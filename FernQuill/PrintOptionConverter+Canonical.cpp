@@ -16,6 +16,7 @@ using Platform::PlistValue;
 // ================= internal <-> canonical =================
 
 namespace {
+
 // ---- key tables ----
 
 const QString kPaperTypeTwo = u"PaperType_MediaTypeTabbed"_s;
