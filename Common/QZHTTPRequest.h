@@ -28,12 +28,14 @@ inline constexpr int kFernQuillHttpCmdVer = PrintServerProtocol::kFernQuillHttpC
 void reportStreamError(const Platform::HttpStream::Error& error, const QString& operation);
 
 // What a send may add to its body bytes: a file range that follows them directly (counted in
-// "Content-Length" with them), time limits of its own instead of the shared defaults, and an
-// abort token that ends every wait of the exchange (the caller's; it outlives the call).
+// "Content-Length" with them), time limits of its own instead of the shared defaults, an abort
+// token that ends every wait of the exchange (the caller's; it outlives the call), and the server
+// encoding the caller already holds, for the body text and the reply (the preferences' without).
 struct QZHTTPRequestSendOptions {
     Platform::HttpFileRange fileRange;
     std::optional<Platform::HttpStream::Limits> limits;
     const Platform::AbortToken* abort = nullptr;
+    std::optional<Platform::StringEncoding> encoding;
 };
 
 // One HTTP/1.0 request of the print server's CGI protocol and the synchronous read of its reply,
@@ -91,6 +93,8 @@ public:
     static std::optional<QUrl> fernQuillCgiUrl(const QString& address, const DestinationInfo* param = nullptr);
     // "X_PROTOCOL=<version>&X_COMMAND=<command>&"; the caller appends its parameters.
     static QString commandString(const QString& command, int version);
+    // The text of a command in the encoding; BadRequest (logged) when the encoding cannot hold it.
+    static Platform::TransportResult<QByteArray> encodedBody(const QString& body, Platform::StringEncoding encoding);
     // The body encoded in the server encoding, sent as sendCommandBytes does. A body that the
     // encoding cannot hold is not sent (BadRequest).
     static Platform::TransportResult<Platform::PlistDict> sendCommandText(const QString& body, const QUrl& url,
@@ -119,8 +123,10 @@ public:
     // Applies the system proxy unless its exceptions list holds the host as typed (the URL's host
     // when none is given).
     static void proxySetting(QZHTTPRequest& request, const QUrl& url, const QString& hostAsTyped = QString());
-    // Lines of key=value; each value percent-decoded in the server encoding after the split.
-    static Platform::PlistDict _parseResult(const QByteArray& reply);
+    // Lines of key=value; each value percent-decoded in the server encoding after the split (the
+    // preferences' when none is given).
+    static Platform::PlistDict _parseResult(const QByteArray& reply,
+                                            std::optional<Platform::StringEncoding> encoding = std::nullopt);
     static QString ip6Normalization(const QString& address);
     // A null text gives a null text.
     static QString convertTo4Digit(const QString& group);

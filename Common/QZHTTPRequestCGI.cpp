@@ -38,6 +38,11 @@ QStringList replyLines(const QString& text)
     return lines;
 }
 
+Platform::StringEncoding serverEncoding(const std::optional<Platform::StringEncoding>& given)
+{
+    return given ? *given : AppPreference::sharedInstance().stringEncodingForServer();
+}
+
 } // namespace
 
 std::optional<QUrl> QZHTTPRequest::fernQuillCgiUrl(const QString& address, const DestinationInfo* /*param*/)
@@ -99,20 +104,29 @@ Platform::TransportResult<Platform::PlistDict> QZHTTPRequest::sendCommandBytes(c
     // The reply is percent-encoded ASCII; anything that is not even UTF-8 reads as no keys.
     if (!Platform::TextCodec::decode(*reply, Platform::StringEncoding::UTF8))
         return Platform::PlistDict();
-    return _parseResult(*reply);
+    return _parseResult(*reply, options.encoding);
+}
+
+Platform::TransportResult<QByteArray> QZHTTPRequest::encodedBody(const QString& body, Platform::StringEncoding encoding)
+{
+    const std::optional<QByteArray> bytes = Platform::TextCodec::encode(body, encoding);
+    if (!bytes) {
+        Platform::Log::line(u"##### sendRequest: the request holds characters the server encoding cannot hold"_s);
+        return Platform::TransportFailure{Platform::TransportFailure::Kind::BadRequest, EILSEQ, 0};
+    }
+    return *bytes;
 }
 
 Platform::TransportResult<Platform::PlistDict> QZHTTPRequest::sendCommandText(const QString& body, const QUrl& url,
                                                                               const DestinationInfo* param,
                                                                               const SendOptions& options)
 {
-    const auto encoding = AppPreference::sharedInstance().stringEncodingForServer();
-    const std::optional<QByteArray> bytes = Platform::TextCodec::encode(body, encoding);
-    if (!bytes) {
-        Platform::Log::line(u"##### sendRequest: the request holds characters the server encoding cannot hold"_s);
-        return Platform::TransportFailure{Platform::TransportFailure::Kind::BadRequest, EILSEQ, 0};
-    }
-    return sendCommandBytes(*bytes, url, param, options);
+    SendOptions encoded = options;
+    encoded.encoding = serverEncoding(options.encoding);
+    const Platform::TransportResult<QByteArray> bytes = encodedBody(body, *encoded.encoding);
+    if (!bytes)
+        return bytes.failure();
+    return sendCommandBytes(*bytes, url, param, encoded);
 }
 
 std::optional<QByteArray> QZHTTPRequest::_sendRequestByData(const QByteArray& body, const QString& method,
@@ -136,9 +150,10 @@ std::optional<Platform::PlistDict> QZHTTPRequest::sendRequest(const QString& bod
     return toSystemCodes(sendCommandText(body, url, param, options), errType);
 }
 
-Platform::PlistDict QZHTTPRequest::_parseResult(const QByteArray& reply)
+Platform::PlistDict QZHTTPRequest::_parseResult(const QByteArray& reply,
+                                                std::optional<Platform::StringEncoding> givenEncoding)
 {
-    const auto encoding = AppPreference::sharedInstance().stringEncodingForServer();
+    const Platform::StringEncoding encoding = serverEncoding(givenEncoding);
     Platform::PlistDict result;
     const std::optional<QString> text = Platform::TextCodec::decode(reply, encoding);
     if (!text)

@@ -187,6 +187,14 @@ SendFileTaskByHttp::sendRequest(const QString& body, const Platform::AbortToken*
     return QZHTTPRequest::sendCommandText(body, *_cgiUrl, &_jobInfo->destination(), {{}, limits, abort});
 }
 
+Platform::TransportResult<Platform::PlistDict> SendFileTaskByHttp::sendRequestBytes(const QByteArray& body,
+                                                                                    Platform::StringEncoding encoding)
+{
+    const std::lock_guard lock(_lock);
+    return QZHTTPRequest::sendCommandBytes(body, *_cgiUrl, &_jobInfo->destination(),
+                                           {{}, std::nullopt, _abortToken(), encoding});
+}
+
 Platform::TransportResult<Platform::PlistDict> SendFileTaskByHttp::sendRequestByData(const QByteArray& prefix,
                                                                                      qint64 offset, qint64 length)
 {
@@ -304,11 +312,9 @@ void SendFileTaskByHttp::_sendPrintOption()
 {
     _setStatusCaption(JobKeys::kStrSendPrintOption);
     const auto encoding = AppPreference::sharedInstance().stringEncodingForServer();
-    const QByteArray options = _jobInfo->buildPrintOptionChars(u"&"_s, QString(), encoding);
-    const QString body = command(Protocol::kStart) + parameter(Protocol::kPrinter, _printerName()) + u'&' +
-                         parameter(Protocol::kClient, u"MacOS_X/"_s + _osVersion()) + u'&' +
-                         Platform::TextCodec::decode(options, encoding).value_or(QString::fromLatin1(options));
-    const auto reply = sendRequest(body, _abortToken());
+    const Platform::TransportResult<QByteArray> body = _printOptionBody(encoding);
+    const Platform::TransportResult<Platform::PlistDict> reply =
+        body ? sendRequestBytes(*body, encoding) : Platform::TransportResult<Platform::PlistDict>(body.failure());
     handleError(reply);
     // Without a session number no piece could name its job.
     const std::optional<int> session = replyInteger(*reply, QString::fromLatin1(Protocol::kSessionReply));
@@ -324,6 +330,16 @@ void SendFileTaskByHttp::_sendPrintOption()
     _delay = 0;
     mParent.send(&TaskController::setProgressAnimation, false);
     mParent.send(&TaskController::setProgressIndeterminate, false);
+}
+
+Platform::TransportResult<QByteArray> SendFileTaskByHttp::_printOptionBody(Platform::StringEncoding encoding) const
+{
+    const QString fields = command(Protocol::kStart) + parameter(Protocol::kPrinter, _printerName()) + u'&' +
+                           parameter(Protocol::kClient, u"MacOS_X/"_s + _osVersion()) + u'&';
+    const Platform::TransportResult<QByteArray> bytes = QZHTTPRequest::encodedBody(fields, encoding);
+    if (!bytes)
+        return bytes;
+    return *bytes + _jobInfo->buildPrintOptionChars(u"&"_s, QString(), encoding);
 }
 
 void SendFileTaskByHttp::_sendRawData()

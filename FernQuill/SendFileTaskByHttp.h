@@ -3,6 +3,7 @@
 #include "FernQuill/TaskObject.h"
 #include "Platform/HttpStream.h"
 #include "Platform/PlistValue.h"
+#include "Platform/TextCodec.h"
 #include "Platform/TransportFailure.h"
 
 #include <QFile>
@@ -50,6 +51,10 @@ public:
     Platform::TransportResult<Platform::PlistDict>
     sendRequest(const QString& body, const Platform::AbortToken* abort,
                 const std::optional<Platform::HttpStream::Limits>& limits = {});
+    // A body already in the server encoding, with the job's abort token; the reply is read in that
+    // encoding.
+    Platform::TransportResult<Platform::PlistDict> sendRequestBytes(const QByteArray& body,
+                                                                    Platform::StringEncoding encoding);
     // The text prefix followed by a range of the document, with the job's abort token.
     Platform::TransportResult<Platform::PlistDict> sendRequestByData(const QByteArray& prefix, qint64 offset,
                                                                      qint64 length);
@@ -70,6 +75,9 @@ private:
     void _jobStart();
     void _examineCanStart();
     void _sendPrintOption();
+    // The FQ_START body in the encoding: its fields, then the job's option text, each encoded
+    // once; BadRequest when the fields hold a character the encoding cannot.
+    Platform::TransportResult<QByteArray> _printOptionBody(Platform::StringEncoding encoding) const;
     void _sendRawData();
     bool _sendSegment();
     void _sendEndCmd();

@@ -18,51 +18,46 @@ bool wholeMatch(const QString& text, const QString& pattern)
     return expression.match(text).hasMatch();
 }
 
+// The decimal number units with their display format, the C format of their range limits and the
+// decimals typed; every other code is an integer or a text type.
+struct DecimalUnit {
+    quint32 unit;
+    const char16_t* format;
+    const char16_t* cFormat;
+    int decimals;
+};
+constexpr DecimalUnit kDecimalUnits[] = {
+    {1, u"%.02f", u"%.2f", 2},
+    {3, u"%.01f", u"%.01f", 1},
+    {4, u"%.02f", u"%.2f", 2},
+    {5, u"%.03f", u"%.03f", 3},
+};
+constexpr DecimalUnit kWholeUnit = {0, u"%.0f", u"%.0f", 0};
+
+const DecimalUnit& decimalUnit(quint32 unit)
+{
+    for (const DecimalUnit& row : kDecimalUnits) {
+        if (row.unit == unit)
+            return row;
+    }
+    return kWholeUnit;
+}
+
 } // namespace
 
 QString unitFormat(quint32 unit)
 {
-    switch (unit) {
-    case 1:
-    case 4:
-        return u"%.02f"_s;
-    case 3:
-        return u"%.01f"_s;
-    case 5:
-        return u"%.03f"_s;
-    default:
-        return u"%.0f"_s;
-    }
+    return QString::fromUtf16(decimalUnit(unit).format);
 }
 
 QString unitCFormat(quint32 unit)
 {
-    switch (unit) {
-    case 1:
-    case 4:
-        return u"%.2f"_s;
-    case 3:
-        return u"%.01f"_s;
-    case 5:
-        return u"%.03f"_s;
-    default:
-        return u"%.0f"_s;
-    }
+    return QString::fromUtf16(decimalUnit(unit).cFormat);
 }
 
 int typedDecimals(quint32 unit)
 {
-    switch (unit) {
-    case 1:
-    case 4:
-        return 2;
-    case 3:
-        return 1;
-    case 5:
-        return 3;
-    default:
-        return 0;
-    }
+    return decimalUnit(unit).decimals;
 }
 
 bool isNumberUnit(quint32 unit)

@@ -433,6 +433,20 @@ TEST(QZHTTPRequestParseTest, SplitsLinesAndKeysBeforeDecodingValues)
         EXPECT_EQ(QZHTTPRequest::_parseResult(c.reply), c.expected) << c.name;
 }
 
+// A caller that holds the server encoding reads the reply and encodes the body in it, whatever the
+// preferences say (UTF-8 here).
+TEST(QZHTTPRequestParseTest, AGivenEncodingReadsTheReplyAndEncodesTheBody)
+{
+    const auto latin1 = Platform::StringEncoding::WindowsLatin1;
+    EXPECT_EQ(QZHTTPRequest::_parseResult("N=%FC\n", latin1), (PlistDict{{u"N"_s, u"\u00fc"_s}}));
+    const auto body = QZHTTPRequest::encodedBody(u"N=\u00fc"_s, latin1);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, QByteArray("N=\xfc"));
+    const auto refused = QZHTTPRequest::encodedBody(u"N=\u4e00"_s, latin1);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind, Platform::TransportFailure::Kind::BadRequest);
+}
+
 TEST(QZHTTPRequestCgiTest, CommandStringAndCgiUrls)
 {
     EXPECT_EQ(QZHTTPRequest::commandString(u"FQ_END"_s, 140), u"X_PROTOCOL=140&X_COMMAND=FQ_END&"_s);
