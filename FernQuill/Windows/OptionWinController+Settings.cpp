@@ -10,6 +10,7 @@
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/PrintOptionConverter.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
+#include "FernQuill/Windows/OptionWinController+Private.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "Platform/Exception.h"
@@ -23,19 +24,7 @@
 using namespace Qt::StringLiterals;
 using Platform::PlistDict;
 
-namespace {
-
-Platform::UserDefaults& defaults()
-{
-    return Platform::UserDefaults::standardUserDefaults();
-}
-
-OptionPaneHost& host()
-{
-    return OptionPaneHost::shared();
-}
-
-} // namespace
+using namespace OptionWinControllerPrivate;
 
 // ---- Job name, profiles, settings ----
 

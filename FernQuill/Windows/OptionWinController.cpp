@@ -12,6 +12,7 @@
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/PrintOptionConverter.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
+#include "FernQuill/Windows/OptionWinController+Private.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
@@ -32,17 +33,9 @@ using namespace Qt::StringLiterals;
 using Platform::cocoaFormat;
 using Platform::PlistDict;
 
+using namespace OptionWinControllerPrivate;
+
 namespace {
-
-Platform::UserDefaults& defaults()
-{
-    return Platform::UserDefaults::standardUserDefaults();
-}
-
-OptionPaneHost& host()
-{
-    return OptionPaneHost::shared();
-}
 
 // The pair of device types last made the current destination (process-wide).
 struct IotPair {
