@@ -10,6 +10,7 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/SystemInfo.h"
 
 #include <QFileInfo>
@@ -269,8 +270,8 @@ void SendFileTaskByHttp::_jobStart()
 {
     _setStatusCaption(JobKeys::kStrJobStart);
     const QString& path = _jobInfo->srcFilePath();
-    _srcFile.setFileName(path);
-    if (!QFileInfo(path).isFile() || !_srcFile.open(QIODevice::ReadOnly))
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    if (!Platform::openOutsideFile(_srcFile, path, Platform::kDocumentRules, &failure))
         raise(JobKeys::kFileNotFound, Platform::cocoaFormat(BSLocalizedString(JobKeys::kMsgFileNotFound), path));
     mParent.send(&TaskController::setCaption,
                  Platform::cocoaFormat(BSLocalizedString(JobKeys::kStrProgressWinTitleSuffix),
