@@ -161,7 +161,7 @@ void SendFileTaskByHttp::_raiseTransportFailure(const Platform::TransportFailure
         throw RequestAborted{};
     const FailureAlert& alert = failureAlert(failure.kind);
     if (failure.kind == Kind::LocalFile)
-        raise(alert.title, Platform::cocoaFormat(BSLocalizedString(alert.reason), _srcFile.fileName()));
+        raise(alert.title, Platform::cocoaFormat(BSLocalizedString(alert.reason), _jobInfo->srcFilePath()));
     raise(alert.title, alert.reason);
 }
 
@@ -349,7 +349,7 @@ bool SendFileTaskByHttp::_sendSegment()
     const qint64 length = std::min<qint64>(pieceBytes, qint64(_fileLength) - offset);
     // The document is sent for the length it had when the job started; a shorter one cannot be.
     if (_srcFile.size() < offset + length) {
-        Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _srcFile.fileName());
+        Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _jobInfo->srcFilePath());
         _raiseTransportFailure({Kind::LocalFile, EIO, 0});
     }
     const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) + u'&' +

@@ -95,7 +95,6 @@ bool openOutsideFile(QFile& file, const QString& path, const OutsideFileRules& r
     const int fd = openOutsideFile(path, rules, failure);
     if (fd < 0)
         return false;
-    file.setFileName(path);
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);

@@ -50,7 +50,7 @@ struct OutsideFile {
 int openOutsideFile(const QString& path, const OutsideFileRules& rules, OutsideFileFailure* failure);
 
 // The same for a file streamed rather than read whole: the descriptor is handed to the file (read
-// only, closed with it), which keeps the path as its name. False with *failure set.
+// only, closed with it; a file opened from a descriptor has no name). False with *failure set.
 bool openOutsideFile(QFile& file, const QString& path, const OutsideFileRules& rules, OutsideFileFailure* failure);
 
 // The whole file, at most maxBytes of it, read through openOutsideFile.
