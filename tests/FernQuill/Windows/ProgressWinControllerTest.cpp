@@ -480,6 +480,7 @@ TEST_F(JobFileTest, ALinkAtTheChosenPathIsReplacedNotWrittenThrough)
     precious.close();
     for (const QString& target : {victim, m_dir.filePath(u"nowhere"_s)}) {
         SCOPED_TRACE(target.toStdString());
+        m_ends = 0;
         QFile::remove(*m_chosen);
         ASSERT_TRUE(QFile::link(target, *m_chosen));
         const QString path = makeFile(u"doc.bin"_s, 100);
