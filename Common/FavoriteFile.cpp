@@ -8,7 +8,6 @@
 #include "Platform/TextDecoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

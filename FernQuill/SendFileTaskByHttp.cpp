@@ -13,8 +13,6 @@
 #include "Platform/OutsideFile.h"
 #include "Platform/SystemInfo.h"
 
-#include <QFileInfo>
-
 #include <atomic>
 #include <cerrno>
 
