@@ -3,10 +3,10 @@
 #include "Common/AppUtil.h"
 #include "Common/PreferenceKeys.h"
 #include "Platform/Bundle.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SharedInstance.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -115,12 +115,10 @@ void AppFileType::loadFileTypePlugIns(const Platform::Bundle& bundle)
 
 int AppFileType::fileTypeFromPath(const QString& path) const
 {
-    // Only regular files: opening a FIFO would block until someone writes to it.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return 0;
-    const QByteArray head = file.read(kHeadBytes);
-    file.close();
+    // The document's head only, and only from a regular file: opening a FIFO would block until
+    // someone writes to it.
+    const Platform::OutsideFile file = Platform::readOutsideFile(path, kHeadBytes, {.headOnly = true});
+    const QByteArray& head = file.bytes;
     if (head.isEmpty())
         return 0;
     for (const auto& entry : _fileTypeInfoArray) {

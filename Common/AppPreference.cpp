@@ -10,6 +10,7 @@
 #include "Platform/Exception.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/PropertyList.h"
 #include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
@@ -23,8 +24,6 @@
 #include <QSet>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -335,21 +334,10 @@ QStringList AppPreference::_subFolderPathArray(const QString& kind, bool create)
 void AppPreference::_createDirectoryRecursively(const QString& path)
 {
     const QString dataHome = Platform::Folders::userDataHome();
-    const QStringList parts = path.split(u'/');
-    QString prefix;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        prefix += (i ? u"/"_s : QString()) + parts[i];
-        if (prefix.isEmpty() || QFileInfo(prefix).isDir())
-            continue;
-        const bool baseLevel = dataHome == prefix || dataHome.startsWith(prefix + u'/');
-        const mode_t mode = baseLevel ? 0700 : 0775;
-        const QByteArray native = QFile::encodeName(prefix);
-        if (::mkdir(native.constData(), mode) == 0)
-            ::chmod(native.constData(), mode);
-        else if (!QFileInfo(prefix).isDir())
-            Platform::Log::line(
-                u"##### fail to create \"%1\" (%2)"_s.arg(prefix, QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    Platform::Folders::createFolders(path, [&dataHome](const QString& level) {
+        const bool baseLevel = dataHome == level || dataHome.startsWith(level + u'/');
+        return mode_t(baseLevel ? 0700 : 0775);
+    });
 }
 
 QStringList AppPreference::favoriteFolderPathArray(bool create) const
@@ -424,7 +412,8 @@ std::optional<QString> AppPreference::saveFavoriteOnFavoriteDirectory(const QStr
     const QStringList folders = favoriteFolderPathArray(true);
     const QString path = folders.isEmpty() ? QString() : FavoriteFile::pathWithName(name, folders.first());
     if (path.isEmpty()) {
-        Platform::Log::line(u"##### fail to save favorite \"%1\" (not a file name)"_s.arg(name));
+        Platform::Log::line(
+            u"##### fail to save favorite \"%1\" (not a file name)"_s.arg(Platform::Log::nameForLog(name)));
         return std::nullopt;
     }
     FavoriteFile favorite;
@@ -439,30 +428,24 @@ std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(cons
 {
     if (path.isEmpty())
         return std::nullopt;
-    if (!QFileInfo::exists(path))
+    // Profile folders are shared by the machine's users: only regular files of this user or root
+    // are read, never past the cap, and never by an open that could block.
+    const Platform::OutsideFile file = Platform::readOutsideFile(path, kMaxProfileBytes);
+    if (file.failure == Platform::OutsideFileFailure::NotFound)
         throw Platform::Exception(u"File not found"_s, Platform::cocoaFormat(u"%@ not found"_s, path));
-    QFile file(path);
     std::optional<QString> text;
-    QString error;
-    // Profile folders are shared by the machine's users: a FIFO would block the open and a
-    // device would never end, so only regular files are read, and never past the cap.
-    QByteArray bytes;
-    if (!QFileInfo(path).isFile()) {
-        error = u"not a regular file"_s;
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else if (bytes = file.read(kMaxProfileBytes + 1); bytes.size() > kMaxProfileBytes) {
-        error = u"larger than %1 bytes"_s.arg(kMaxProfileBytes);
-    } else {
-        text = Platform::TextCodec::decode(bytes, stringEncodingForServer());
+    QString error = Platform::outsideFileFailureText(file.failure);
+    if (file.isRead()) {
+        text = Platform::TextCodec::decode(file.bytes, stringEncodingForServer());
         if (!text) {
             error = u"not valid in the server encoding"_s;
-            text = Platform::TextCodec::decode(bytes, Platform::StringEncoding::DOSLatin1);
+            text = Platform::TextCodec::decode(file.bytes, Platform::StringEncoding::DOSLatin1);
         }
     }
     if (!text) {
         Platform::Log::line(Platform::cocoaFormat(u"##### fail to read \"%@\" (encoding=%d, error=%@)"_s,
-                                                  QFileInfo(path).fileName(), int(stringEncodingForServer()), error));
+                                                  Platform::Log::nameForLog(QFileInfo(path).fileName()),
+                                                  int(stringEncodingForServer()), error));
         return std::nullopt;
     }
     PlistDict dictionary;

@@ -2,12 +2,12 @@
 
 #include "Common/PreferenceKeys.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/SafeFile.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/TextDecoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -150,17 +150,17 @@ Platform::PlistDict readOptions(ByteCursor& file, Platform::TextDecoder& text)
     return options;
 }
 
-// The whole file when it is a regular file within the size cap. Only regular files: opening a
-// FIFO would block until someone writes to it.
+// The whole file when it is a regular file of this user (or root) within the size cap; a refusal
+// is logged with its reason.
 std::optional<QByteArray> readCapped(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const Platform::OutsideFile file = Platform::readOutsideFile(path, FavoriteFile::kMaxFileBytes);
+    if (!file.isRead()) {
+        Platform::Log::line(u"##### fail to read favorite \"%1\" (%2)"_s.arg(
+            Platform::Log::nameForLog(path), Platform::outsideFileFailureText(file.failure)));
         return std::nullopt;
-    QByteArray bytes = file.read(FavoriteFile::kMaxFileBytes + 1);
-    if (bytes.size() > FavoriteFile::kMaxFileBytes)
-        return std::nullopt;
-    return bytes;
+    }
+    return file.bytes;
 }
 
 } // namespace

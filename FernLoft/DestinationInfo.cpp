@@ -107,18 +107,6 @@ bool DestinationInfo::isValidName(const QString& name)
     return std::none_of(name.begin(), name.end(), [](QChar c) { return isRefusedInName(c.unicode()); });
 }
 
-QString DestinationInfo::nameForLog(const QString& name)
-{
-    QString shown;
-    for (const QChar c : name) {
-        if (isRefusedInName(c.unicode()) || c.isSurrogate())
-            shown += u"\\u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 bool DestinationInfo::hasValidNames() const
 {
     return std::all_of(std::begin(kNameKeys), std::end(kNameKeys),

@@ -30,8 +30,6 @@ public:
     // kept by the text form and allowed. An empty name passes; emptiness is checked where a name
     // is required.
     static bool isValidName(const QString& name);
-    // The name for a log line, each character isValidName refuses shown as "\uXXXX".
-    static QString nameForLog(const QString& name);
     // Whether every name the record holds passes isValidName.
     bool hasValidNames() const;
 

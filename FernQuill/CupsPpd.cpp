@@ -6,14 +6,14 @@
 
 using namespace Qt::StringLiterals;
 
-ppd_file_s* CupsPpd::open(const QByteArray& path)
+ppd_file_s* CupsPpd::open(int fd, const QString& nameForLog)
 {
-    ppd_file_t* ppd = ppdOpenFile(path.constData());
+    ppd_file_t* ppd = ppdOpenFd(fd);
     if (!ppd) {
         int line = 0;
         const ppd_status_t status = ppdLastError(&line);
         Platform::Log::line(u"##### ppdOpenFile(%1): %2 at line %3"_s.arg(
-            QString::fromUtf8(path), QString::fromUtf8(ppdErrorString(status)), QString::number(line)));
+            nameForLog, QString::fromUtf8(ppdErrorString(status)), QString::number(line)));
     }
     return ppd;
 }

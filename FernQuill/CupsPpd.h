@@ -11,8 +11,9 @@ struct ppd_choice_s;
 // records it hands out are read directly by PpdFile.
 class CupsPpd {
 public:
-    // The opened PPD, or nullptr; a failure is logged with libcups' reason and line.
-    static ppd_file_s* open(const QByteArray& path);
+    // The PPD read from the open descriptor (left open), or nullptr; a failure is logged with
+    // libcups' reason and line, under the name given.
+    static ppd_file_s* open(int fd, const QString& nameForLog);
     static void close(ppd_file_s* ppd);
     // Options are found ignoring case.
     static ppd_option_s* findOption(ppd_file_s* ppd, const char* keyword);

@@ -1,15 +1,33 @@
 #include "FernQuill/DocumentCollector.h"
 
+#include "Platform/OutsideFile.h"
+
 #include <QFileInfo>
+
+#include <unistd.h>
 
 DocumentCollector::Refusal DocumentCollector::testDocument(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty())
         return Refusal::NotFound;
-    if (info.isDir())
+    if (QFileInfo(path).isDir())
         return Refusal::Folder;
-    return Refusal::None;
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    const int fd = Platform::openOutsideFile(path, Platform::kDocumentRules, &failure);
+    if (fd >= 0) {
+        ::close(fd);
+        return Refusal::None;
+    }
+    switch (failure) {
+    case Platform::OutsideFileFailure::NotFound:
+        // A name whose bytes were not valid text reaches us with replacement characters, and
+        // those name nothing.
+        return path.contains(QChar::ReplacementCharacter) ? Refusal::UnreadableName : Refusal::NotFound;
+    case Platform::OutsideFileFailure::NotRegularFile:
+        return Refusal::NotRegularFile;
+    default:
+        return Refusal::Unreadable;
+    }
 }
 
 bool DocumentCollector::append(const QString& path)

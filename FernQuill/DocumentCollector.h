@@ -15,9 +15,11 @@
 // nothing turns it off.
 class DocumentCollector {
 public:
-    enum class Refusal { None, NotFound, Folder };
+    // NotRegularFile: a FIFO, a device or a socket; Unreadable: there, but this user may not read
+    // it; UnreadableName: a name whose bytes were not text, which no longer names the file.
+    enum class Refusal { None, NotFound, Folder, NotRegularFile, Unreadable, UnreadableName };
 
-    // Why a path cannot be printed, if it cannot.
+    // Why a path cannot be printed, if it cannot. The document is opened as the job will open it.
     static Refusal testDocument(const QString& path);
 
     // Adds an accepted document; true when a run should be requested for it.

@@ -2,9 +2,12 @@
 
 #include "FernQuill/CupsPpd.h"
 
-#include <QFileInfo>
+#include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
+
 #include <cstring>
 #include <cups/ppd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Platform::PlistValue;
@@ -12,9 +15,19 @@ using Platform::StringEncoding;
 
 ppd_file_s* PpdFile::openPath(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return nullptr;
-    return CupsPpd::open(path.toUtf8());
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    const int fd = Platform::openOutsideFile(path, {}, &failure);
+    if (fd < 0) {
+        if (failure != Platform::OutsideFileFailure::NotFound)
+            Platform::Log::line(u"##### fail to read \"%1\" (%2)"_s.arg(Platform::Log::nameForLog(path),
+                                                                        Platform::outsideFileFailureText(failure)));
+        return nullptr;
+    }
+    ppd_file_s* ppd = CupsPpd::open(fd, Platform::Log::nameForLog(path));
+    ::close(fd);
+    return ppd;
 }
 
 std::unique_ptr<PpdFile> PpdFile::initWithContentsOfFile(const QString& path)

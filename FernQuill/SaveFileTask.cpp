@@ -9,6 +9,7 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/Panels.h"
 
 #include <QFileInfo>
@@ -19,6 +20,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A job file is a document of the user, readable by others as the file-creation mask allows.
+constexpr mode_t kFileMode = 0666;
 
 enum Phase {
     kPhaseBegin = 0,
@@ -187,12 +191,15 @@ void SaveFileTask::_openFiles()
     mParent.send(&TaskController::setCaption, BSLocalizedString(JobKeys::kStrSaveToFile),
                  TaskController::kCaptionTitle);
     const QString& path = _jobInfo->srcFilePath();
-    _srcFile.setFileName(path);
-    if (!QFileInfo(path).isFile() || !_srcFile.open(QIODevice::ReadOnly))
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    if (!Platform::openOutsideFile(_srcFile, path, Platform::kDocumentRules, &failure))
         raise(JobKeys::kFileNotFound, JobKeys::kFmtFailToOpenFile, path);
-    _dstFile = std::make_unique<QSaveFile>(m_targetPath);
-    if (m_targetPath.isEmpty() || !_dstFile->open(QIODevice::WriteOnly))
+    _dstFile = std::make_unique<Platform::SafeFile>(m_targetPath, kFileMode, Platform::SafeFile::LinkAtPath::Replace);
+    QString reason;
+    if (!_dstFile->open(&reason)) {
+        Platform::Log::line(u"##### fail to create \"%1\" (%2)"_s.arg(Platform::Log::nameForLog(m_targetPath), reason));
         raise(JobKeys::kCantCreateFile, JobKeys::kFmtFailToCreateFile, m_targetPath);
+    }
     _fileLength = quint64(_srcFile.size());
     m_copiedBytes = 0;
     setCurProgress(0, true);
@@ -205,7 +212,7 @@ void SaveFileTask::_openFiles()
 
 void SaveFileTask::_write(const QByteArray& bytes)
 {
-    if (_dstFile->write(bytes) != bytes.size())
+    if (!_dstFile->write(bytes))
         raise(JobKeys::kCantCreateFile, JobKeys::kFmtFailToCreateFile, m_targetPath);
 }
 
@@ -223,7 +230,7 @@ void SaveFileTask::_readWrite()
     // The header promised the length measured at the start; a document that got shorter since
     // cannot fill it.
     if (block.size() != wanted)
-        raise(JobKeys::kFileNotFound, JobKeys::kFmtFailToOpenFile, _srcFile.fileName());
+        raise(JobKeys::kFileNotFound, JobKeys::kFmtFailToOpenFile, _jobInfo->srcFilePath());
     _write(block);
     m_copiedBytes += quint64(block.size());
     const bool last = block.size() < kBlockBytes;
@@ -245,8 +252,10 @@ void SaveFileTask::_closeFiles()
     mParent.send(&TaskController::setProgressAnimation, true);
     _setStatusCaption(JobKeys::kStrAttemptQuitJob);
     _srcFile.close();
-    if (!_dstFile->commit()) {
+    QString reason;
+    if (!_dstFile->commit(&reason)) {
         _dstFile.reset();
+        Platform::Log::line(u"##### fail to create \"%1\" (%2)"_s.arg(Platform::Log::nameForLog(m_targetPath), reason));
         raise(JobKeys::kCantCreateFile, JobKeys::kFmtFailToCreateFile, m_targetPath);
     }
     _dstFile.reset();
@@ -257,7 +266,7 @@ void SaveFileTask::_closeFiles()
 void SaveFileTask::_discardDstFile()
 {
     if (_dstFile)
-        _dstFile->cancelWriting();
+        _dstFile->discard();
     _dstFile.reset();
 }
 
@@ -266,7 +275,7 @@ void SaveFileTask::_deleteDstFile()
     _discardDstFile();
     // Only a file this task has put in place is removed.
     if (m_committed && !QFile::remove(m_targetPath))
-        Platform::Log::line(u"##### fail to delete "_s + m_targetPath);
+        Platform::Log::line(u"##### fail to delete "_s + Platform::Log::nameForLog(m_targetPath));
     m_committed = false;
 }
 

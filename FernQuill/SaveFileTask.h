@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FernQuill/TaskObject.h"
+#include "Platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <memory>
 
@@ -12,7 +12,8 @@
 // a fixed header text, the job's print-option text and the document's bytes. The target path is
 // chosen on the main thread before the task starts (chooseSaveFile). The file is written under a
 // temporary name beside the target and takes the target's name only when it is complete; an
-// abort or a failure leaves no file of this task behind.
+// abort or a failure leaves no file of this task behind. A link at the chosen path is replaced
+// by the job file, never written through.
 //
 // Phases: 0 start, 1 open the files, 2 the headers, 3 one block of the document a step,
 // 4 close and commit, 5 end.
@@ -62,7 +63,7 @@ private:
 
     const taskInfo* _jobInfo = nullptr;
     QFile _srcFile;
-    std::unique_ptr<QSaveFile> _dstFile;
+    std::unique_ptr<Platform::SafeFile> _dstFile;
     quint64 _fileLength = 0;
     int _phase = 0;
     double _delay = stepDelay();

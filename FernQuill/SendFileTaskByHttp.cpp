@@ -10,9 +10,8 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/SystemInfo.h"
-
-#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -160,7 +159,7 @@ void SendFileTaskByHttp::_raiseTransportFailure(const Platform::TransportFailure
         throw RequestAborted{};
     const FailureAlert& alert = failureAlert(failure.kind);
     if (failure.kind == Kind::LocalFile)
-        raise(alert.title, Platform::cocoaFormat(BSLocalizedString(alert.reason), _srcFile.fileName()));
+        raise(alert.title, Platform::cocoaFormat(BSLocalizedString(alert.reason), _jobInfo->srcFilePath()));
     raise(alert.title, alert.reason);
 }
 
@@ -277,8 +276,8 @@ void SendFileTaskByHttp::_jobStart()
 {
     _setStatusCaption(JobKeys::kStrJobStart);
     const QString& path = _jobInfo->srcFilePath();
-    _srcFile.setFileName(path);
-    if (!QFileInfo(path).isFile() || !_srcFile.open(QIODevice::ReadOnly))
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    if (!Platform::openOutsideFile(_srcFile, path, Platform::kDocumentRules, &failure))
         raise(JobKeys::kFileNotFound, Platform::cocoaFormat(BSLocalizedString(JobKeys::kMsgFileNotFound), path));
     mParent.send(&TaskController::setCaption,
                  Platform::cocoaFormat(BSLocalizedString(JobKeys::kStrProgressWinTitleSuffix),
@@ -364,7 +363,7 @@ bool SendFileTaskByHttp::_sendSegment()
     const qint64 length = std::min<qint64>(pieceBytes, qint64(_fileLength) - offset);
     // The document is sent for the length it had when the job started; a shorter one cannot be.
     if (_srcFile.size() < offset + length) {
-        Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _srcFile.fileName());
+        Platform::Log::line(u"##### the document became shorter while it was sent: "_s + _jobInfo->srcFilePath());
         _raiseTransportFailure({Kind::LocalFile, EIO, 0});
     }
     const QString prefix = command(Protocol::kImage) + parameter(Protocol::kSession, QString::number(_session)) + u'&' +

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,34 @@ std::optional<QString> Folders::privateTemporaryFolder(QString* reason)
         return std::nullopt;
     }
     return path;
+}
+
+bool Folders::createFolders(const QString& path, const std::function<mode_t(const QString& level)>& modeOfLevel)
+{
+    const QStringList parts = path.split(u'/');
+    QString prefix;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        prefix += (i ? u"/"_s : QString()) + parts[i];
+        if (prefix.isEmpty() || QFileInfo(prefix).isDir())
+            continue;
+        const mode_t mode = modeOfLevel(prefix);
+        const QByteArray native = QFile::encodeName(prefix);
+        if (::mkdir(native.constData(), mode) == 0) {
+            ::chmod(native.constData(), mode);
+            continue;
+        }
+        // Kept before anything else can replace it: EACCES and ENOSPC must reach the log as such.
+        const int error = errno;
+        if (!QFileInfo(prefix).isDir())
+            Log::line(u"##### fail to create \"%1\" (%2)"_s.arg(Log::nameForLog(prefix),
+                                                                QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return QFileInfo(path).isDir();
+}
+
+bool Folders::createPrivateFolders(const QString& path)
+{
+    return createFolders(path, [](const QString&) { return mode_t(0700); });
 }
 
 } // namespace Platform

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace Platform {
 
@@ -20,6 +23,13 @@ public:
     // directory owned by this user and closed to everyone else (a symlink is refused); then
     // *reason (when given) says why, as the log does.
     static std::optional<QString> privateTemporaryFolder(QString* reason = nullptr);
+    // Makes each missing level of the path, with exactly the mode modeOfLevel gives for it
+    // (whatever the file-creation mask); levels that exist keep theirs. A level that cannot be
+    // made is logged with the reason the system gave, and the rest is left to the next level.
+    // True when the path is a folder at the end.
+    static bool createFolders(const QString& path, const std::function<mode_t(const QString& level)>& modeOfLevel);
+    // The same, every level this user's alone (0700).
+    static bool createPrivateFolders(const QString& path);
 };
 
 } // namespace Platform

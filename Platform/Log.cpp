@@ -7,6 +7,8 @@
 #include <syslog.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace Platform {
 
 namespace {
@@ -42,7 +44,26 @@ void appendToLogFile(const QByteArray& line)
     ::close(fd);
 }
 
+bool isShownEscaped(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFFFE || u == 0xFFFF ||
+           c.isSurrogate();
+}
+
 } // namespace
+
+QString Log::nameForLog(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (isShownEscaped(c))
+            shown += u"\\u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 void Log::line(const QString& text)
 {

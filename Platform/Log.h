@@ -14,6 +14,10 @@ public:
     static constexpr const char* kLogFileVariable = "FERNHARBOUR_LOG_FILE";
 
     static void line(const QString& text);
+    // The name (a path, a file or printer name) for a log line: each character that would split
+    // the line or hide what follows (C0 and C1 controls, DEL, line and paragraph separators,
+    // U+FFFE, U+FFFF, a surrogate) shown as "\uXXXX".
+    static QString nameForLog(const QString& name);
 
     // While one is installed, every line is also handed to the observer, on the thread that logs
     // it, before it is written (tests collect lines this way); nullptr removes it.

@@ -1,12 +1,10 @@
 #include "Platform/PropertyList.h"
 
 #include "Platform/BinaryPropertyListCheck.h"
+#include "Platform/Log.h"
+#include "Platform/SafeFile.h"
 #include "Platform/XmlPropertyListReader.h"
 #include "Platform/XmlPropertyListWriter.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <plist/plist.h>
 
@@ -240,20 +238,18 @@ std::optional<PlistValue> PropertyList::read(const QByteArray& bytes)
     return fromNode(root, 0);
 }
 
-std::optional<PlistValue> PropertyList::readFile(const QString& path, qint64 maxBytes)
+std::optional<PlistValue> PropertyList::readFile(const QString& path, qint64 maxBytes, OutsideFileFailure* failure)
 {
-    // Only regular files: a FIFO or device would block or never end.
-    if (!QFileInfo(path).isFile())
+    const OutsideFile file = readOutsideFile(path, maxBytes);
+    if (failure)
+        *failure = file.failure;
+    // A missing file is an answer (a table not localised, defaults not yet written); the others
+    // tell of something planted or broken at the path.
+    if (file.failure != OutsideFileFailure::None && file.failure != OutsideFileFailure::NotFound)
+        Log::line(u"##### fail to read \"%1\" (%2)"_s.arg(Log::nameForLog(path), outsideFileFailureText(file.failure)));
+    if (!file.isRead())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
-        return std::nullopt;
-    // The buffer is sized by the file, not by the cap; the extra byte shows a file that holds
-    // more than the cap.
-    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
-    if (bytes.size() > maxBytes)
-        return std::nullopt;
-    return read(bytes);
+    return read(file.bytes);
 }
 
 QByteArray PropertyList::write(const PlistValue& value, Format format)
@@ -271,19 +267,14 @@ QByteArray PropertyList::write(const PlistValue& value, Format format)
     return bytes;
 }
 
-bool PropertyList::writeFile(const QString& path, const PlistValue& value, Format format)
+bool PropertyList::writeFile(const QString& path, const PlistValue& value, Format format, QString* reason)
 {
     const QByteArray bytes = write(value, format);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString why = u"no property-list form"_s;
+    const bool written = !bytes.isEmpty() && SafeFile::replaceContents(path, bytes, kFileMode, &why);
+    if (!written && reason)
+        *reason = why;
+    return written;
 }
 
 } // namespace Platform

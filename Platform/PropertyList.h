@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/OutsideFile.h"
 #include "Platform/PlistValue.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace Platform {
 
@@ -26,16 +29,23 @@ public:
 
     // The value the bytes describe (XML or binary, detected by content); nullopt when none.
     static std::optional<PlistValue> read(const QByteArray& bytes);
-    // The same for a file; nullopt when it is missing, larger than maxBytes or not a property list.
-    static std::optional<PlistValue> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
+    // The same for a file, read through readOutsideFile; nullopt when it is missing, not a regular
+    // file of this user or root, larger than maxBytes or not a property list. Every failure but a
+    // missing file is logged; *failure (when given) says which it was.
+    static std::optional<PlistValue> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes,
+                                              OutsideFileFailure* failure = nullptr);
 
     // The value's bytes; empty when it has no property-list form: nil, a date beyond what the
     // format holds, a string or key that the format cannot hold whole (a NUL character; in XML
     // also the other control characters XML 1.0 forbids). Nil values inside containers are left
     // out.
     static QByteArray write(const PlistValue& value, Format format = Format::Xml);
-    // Writes to a temporary file and renames it over the path; false when that fails.
-    static bool writeFile(const QString& path, const PlistValue& value, Format format = Format::Xml);
+    // Mode of the files writeFile makes, less the file-creation mask.
+    static constexpr mode_t kFileMode = 0600;
+    // Replaces the file at the path through SafeFile (a link or another user's file there is
+    // refused); false with the reason (when given) when the old file is still there.
+    static bool writeFile(const QString& path, const PlistValue& value, Format format = Format::Xml,
+                          QString* reason = nullptr);
 };
 
 } // namespace Platform

@@ -24,8 +24,9 @@ QString lastError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Nothing at the path, or a regular file of this user that may be replaced.
-bool isReplaceable(const QByteArray& native, QString* reason)
+// Nothing at the path, or a regular file of this user that may be replaced (or a link, when the
+// caller lets links be replaced).
+bool isReplaceable(const QByteArray& native, SafeFile::LinkAtPath linkAtPath, QString* reason)
 {
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) {
@@ -34,6 +35,8 @@ bool isReplaceable(const QByteArray& native, QString* reason)
         *reason = lastError();
         return false;
     }
+    if (S_ISLNK(st.st_mode) && linkAtPath == SafeFile::LinkAtPath::Replace)
+        return true;
     if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
         *reason = u"not a regular file of this user"_s;
         return false;
@@ -71,33 +74,81 @@ bool writeAll(int fd, const QByteArray& bytes)
             return false;
         done += written;
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
 } // namespace
 
-bool SafeFile::replaceContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason)
+SafeFile::SafeFile(const QString& path, mode_t mode, LinkAtPath linkAtPath)
+    : m_path(path), m_mode(mode), m_linkAtPath(linkAtPath)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.contains('\0')) {
+}
+
+SafeFile::~SafeFile()
+{
+    discard();
+}
+
+bool SafeFile::open(QString* reason)
+{
+    discard();
+    const QByteArray native = QFile::encodeName(m_path);
+    if (m_path.isEmpty() || native.contains('\0')) {
         *reason = u"not a file name"_s;
         return false;
     }
-    if (!isReplaceable(native, reason))
+    if (!isReplaceable(native, m_linkAtPath, reason))
         return false;
-    QByteArray sibling;
-    const int fd = createSibling(path, mode, &sibling, reason);
-    if (fd < 0)
+    m_fd = createSibling(m_path, m_mode, &m_sibling, reason);
+    m_writeFailed = false;
+    return m_fd >= 0;
+}
+
+bool SafeFile::write(const QByteArray& bytes)
+{
+    m_writeFailed = m_writeFailed || m_fd < 0 || !writeAll(m_fd, bytes);
+    return !m_writeFailed;
+}
+
+bool SafeFile::commit(QString* reason)
+{
+    if (m_fd < 0) {
+        *reason = u"not open"_s;
         return false;
-    bool replaced = writeAll(fd, bytes);
-    replaced = ::close(fd) == 0 && replaced;
-    // The rename replaces whatever is at the path by then, a link included, and never follows it.
-    replaced = replaced && ::rename(sibling.constData(), native.constData()) == 0;
-    if (!replaced) {
-        *reason = lastError();
-        ::unlink(sibling.constData());
     }
+    bool replaced = !m_writeFailed && ::fsync(m_fd) == 0;
+    replaced = ::close(m_fd) == 0 && replaced;
+    m_fd = -1;
+    // The rename replaces whatever is at the path by then, a link included, and never follows it.
+    replaced = replaced && ::rename(m_sibling.constData(), QFile::encodeName(m_path).constData()) == 0;
+    if (!replaced) {
+        *reason = m_writeFailed ? u"the bytes could not be written"_s : lastError();
+        ::unlink(m_sibling.constData());
+    }
+    m_sibling.clear();
     return replaced;
+}
+
+void SafeFile::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_sibling.isEmpty())
+        ::unlink(m_sibling.constData());
+    m_fd = -1;
+    m_sibling.clear();
+}
+
+bool SafeFile::replaceContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason)
+{
+    SafeFile file(path, mode);
+    if (!file.open(reason))
+        return false;
+    if (!file.write(bytes)) {
+        *reason = lastError();
+        return false;
+    }
+    return file.commit(reason);
 }
 
 } // namespace Platform

@@ -3,12 +3,11 @@
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
 #include "Platform/CocoaFormat.h"
+#include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
@@ -37,11 +36,16 @@ struct Domain {
     // The dictionary the file holds: empty when there is no file, nullopt when it is unreadable.
     std::optional<PlistDict> readFile() const
     {
-        if (filePath.isEmpty() || !QFileInfo::exists(filePath))
+        if (filePath.isEmpty())
             return PlistDict();
-        const std::optional<PlistValue> stored = PropertyList::readFile(filePath);
+        OutsideFileFailure failure = OutsideFileFailure::None;
+        const std::optional<PlistValue> stored =
+            PropertyList::readFile(filePath, PropertyList::kMaxFileBytes, &failure);
+        if (failure == OutsideFileFailure::NotFound)
+            return PlistDict();
         if (!stored || !stored->isDict()) {
-            Log::line(u"##### user defaults: \"%1\" is not a property-list dictionary"_s.arg(filePath));
+            Log::line(
+                u"##### user defaults: \"%1\" is not a property-list dictionary"_s.arg(Log::nameForLog(filePath)));
             return std::nullopt;
         }
         return stored->toDict();
@@ -75,8 +79,9 @@ struct Domain {
             else
                 merged.remove(key);
         }
-        if (!PropertyList::writeFile(filePath, merged)) {
-            Log::line(u"##### user defaults: fail to write \"%1\""_s.arg(filePath));
+        QString reason;
+        if (!PropertyList::writeFile(filePath, merged, PropertyList::Format::Xml, &reason)) {
+            Log::line(u"##### user defaults: fail to write \"%1\" (%2)"_s.arg(Log::nameForLog(filePath), reason));
             return false;
         }
         values = std::move(merged);
@@ -332,7 +337,7 @@ bool UserDefaults::synchronize()
     QStringList untold;
     {
         const std::lock_guard lock(d->mutex);
-        QDir().mkpath(d->directory);
+        Folders::createPrivateFolders(d->directory);
         for (Domain* stored : {&d->application, &d->global}) {
             if (stored->synchronize()) {
                 stored->failureTold = false;

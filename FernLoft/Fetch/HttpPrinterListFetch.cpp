@@ -89,7 +89,7 @@ bool HttpPrinterListFetch::_checkName(const QString& name, const QStringList& su
         return false;
     if (DestinationInfo::isValidName(name.mid(PrintServerProtocol::kProductCodeLength)))
         return true;
-    Platform::Log::line(u"##### printer left out for its name: "_s + DestinationInfo::nameForLog(name));
+    Platform::Log::line(u"##### printer left out for its name: "_s + Platform::Log::nameForLog(name));
     return false;
 }
 

@@ -150,7 +150,7 @@ std::optional<Platform::PlistArray> WexcombeWrapper::nbpLookupResult(const QStri
             dictionaries.push_back(element);
         else
             Platform::Log::line(u"##### destination left out for its names: "_s +
-                                DestinationInfo::nameForLog(found->description()));
+                                Platform::Log::nameForLog(found->description()));
     }
     return dictionaries;
 }
@@ -176,7 +176,7 @@ void WexcombeWrapper::applyHostNameWords(const QString& output, DestinationInfo&
         if (key == DestinationKeys::kHostName && DestinationInfo::isValidName(value.toString()))
             node.setHostName(value.toString());
         else if (key == DestinationKeys::kHostName)
-            Platform::Log::line(u"##### host name ignored: "_s + DestinationInfo::nameForLog(value.toString()));
+            Platform::Log::line(u"##### host name ignored: "_s + Platform::Log::nameForLog(value.toString()));
         else if (key == DestinationKeys::kIotType)
             node.setIotType(value.toInt());
         else if (key == DestinationKeys::kIotSubType)

@@ -102,6 +102,22 @@ QString localized(const QString& key)
     return BSLocalizedString(key);
 }
 
+// The line that tells why the document at the path is refused, for each refusal that names the
+// path (a folder is told apart, with the folders' list).
+QString refusalText(DocumentCollector::Refusal refusal, const QString& path)
+{
+    switch (refusal) {
+    case DocumentCollector::Refusal::NotRegularFile:
+        return cocoaFormat(localized(AppKeys::kMsgCannotSendNotRegularFile), path);
+    case DocumentCollector::Refusal::Unreadable:
+        return cocoaFormat(localized(AppKeys::kMsgCannotReadFile), path);
+    case DocumentCollector::Refusal::UnreadableName:
+        return cocoaFormat(localized(AppKeys::kMsgCannotReadFileName), Platform::Log::nameForLog(path));
+    default:
+        return cocoaFormat(localized(AppKeys::kMsgFileNotFound), path);
+    }
+}
+
 } // namespace
 
 FernQuillAppDelegate::FernQuillAppDelegate(Terminator terminator, const Limits& limits)
@@ -283,7 +299,8 @@ void FernQuillAppDelegate::applicationWillResignActive()
 bool FernQuillAppDelegate::applicationOpenFile(const QString& path)
 {
     bool accepted = false;
-    switch (DocumentCollector::testDocument(path)) {
+    const DocumentCollector::Refusal refusal = DocumentCollector::testDocument(path);
+    switch (refusal) {
     case DocumentCollector::Refusal::NotFound: {
         Platform::Alert alert;
         alert.setMessageText(localized(AppKeys::kStrFileNotFound));
@@ -293,6 +310,11 @@ bool FernQuillAppDelegate::applicationOpenFile(const QString& path)
     }
     case DocumentCollector::Refusal::Folder:
         SimpleAlert(localized(AppKeys::kStrError), localized(AppKeys::kMsgCannotSendFolder));
+        break;
+    case DocumentCollector::Refusal::NotRegularFile:
+    case DocumentCollector::Refusal::Unreadable:
+    case DocumentCollector::Refusal::UnreadableName:
+        SimpleAlert(localized(AppKeys::kStrError), refusalText(refusal, path));
         break;
     case DocumentCollector::Refusal::None:
         if (m_collector.append(path))
@@ -398,22 +420,25 @@ Platform::ScriptCommand::Verdict FernQuillAppDelegate::doScriptCommand(const Pla
     return Verdict::accepted(notTaken);
 }
 
-// One alert for the refused paths of a "drop files" command: a "msgFileNotFound" line for each
-// missing path, then the "msgCannotSendFolder" text followed by the folders, one a line; titled
-// "File not found" when every refused path is missing, "Error" otherwise.
+// One alert for the refused paths of a "drop files" command: a line for each path refused for
+// itself ("msgFileNotFound" for a missing one), then the "msgCannotSendFolder" text followed by
+// the folders, one a line; titled "File not found" when every refused path is missing, "Error"
+// otherwise.
 void FernQuillAppDelegate::_alertRefusedDropFiles(const QList<RefusedDocument>& refused)
 {
     QStringList lines;
     QStringList folders;
+    bool allMissing = true;
     for (const RefusedDocument& document : refused) {
-        if (document.refusal == DocumentCollector::Refusal::NotFound)
-            lines << cocoaFormat(localized(AppKeys::kMsgFileNotFound), document.path);
-        else
+        allMissing = allMissing && document.refusal == DocumentCollector::Refusal::NotFound;
+        if (document.refusal == DocumentCollector::Refusal::Folder)
             folders << document.path;
+        else
+            lines << refusalText(document.refusal, document.path);
     }
     if (!folders.isEmpty())
         lines << localized(AppKeys::kMsgCannotSendFolder) << folders;
-    _alertLater(localized(folders.isEmpty() ? AppKeys::kStrFileNotFound : AppKeys::kStrError), lines.join(u'\n'));
+    _alertLater(localized(allMissing ? AppKeys::kStrFileNotFound : AppKeys::kStrError), lines.join(u'\n'));
 }
 
 void FernQuillAppDelegate::applicationEndpointFailed(const QString& reason)

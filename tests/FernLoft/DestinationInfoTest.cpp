@@ -95,7 +95,6 @@ TEST(DestinationInfo, NameRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DestinationInfo::isValidName(c.text), c.valid) << c.name;
-    EXPECT_EQ(DestinationInfo::nameForLog(u"Bad\u0001Name\u2028"_s), u"Bad\\u0001Name\\u2028"_s);
 }
 
 TEST(DestinationInfo, TextFormWithARefusedNameGivesNoRecord)

@@ -1,5 +1,8 @@
 #include "Platform/Folders.h"
 
+#include "Platform/Log.h"
+
+#include "LogCapture.h"
 #include "PrintTo.h"
 #include "ScopedEnv.h"
 
@@ -9,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +107,38 @@ TEST_F(PrivateTemporaryFolderTest, RefusesFoldersOthersCouldReachOrSwap)
         c.prepare();
         EXPECT_FALSE(Platform::Folders::privateTemporaryFolder().has_value());
     }
+}
+
+// A level that cannot be made is logged with the reason the system gave for that level.
+TEST(FoldersTest, CreateFoldersLogsTheRealReasonAndMakesTheModeAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"plain"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* what;
+        QString path;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file where a folder should be", dir.filePath(u"plain"_s), EEXIST},
+        {"below a file", dir.filePath(u"plain/sub"_s), ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        const Platform::LogCapture log;
+        EXPECT_FALSE(Platform::Folders::createPrivateFolders(c.path)) << c.what;
+        EXPECT_TRUE(log.contains(QString::fromLocal8Bit(std::strerror(c.error))))
+            << c.what << ": " << log.lines().join(u'\n').toStdString();
+    }
+    const QString made = dir.filePath(u"a/b"_s);
+    const mode_t previousMask = ::umask(077);
+    EXPECT_TRUE(Platform::Folders::createFolders(made, [](const QString&) { return mode_t(0775); }));
+    ::umask(previousMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << "exactly the mode asked, whatever the mask";
 }
 
 } // namespace

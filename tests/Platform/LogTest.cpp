@@ -63,4 +63,24 @@ TEST(Log, CapturesLinesFromEveryThread)
     EXPECT_EQ(capture.lines().size(), 200);
 }
 
+TEST(Log, NameForLogEscapesWhatWouldSplitOrHideTheLine)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plain", u"Printer 1"_s, u"Printer 1"_s},
+        {"C0 and line separator", u"Bad\u0001Name\u2028"_s, u"Bad\\u0001Name\\u2028"_s},
+        {"line end", u"a\nb\rc"_s, u"a\\u000Ab\\u000Dc"_s},
+        {"DEL and C1", u"a\u007f\u0085"_s, u"a\\u007F\\u0085"_s},
+        {"noncharacter", u"x\uffff"_s, u"x\\uFFFF"_s},
+        {"unpaired surrogate", u"x"_s + QChar(0xD800), u"x\\uD800"_s},
+        {"other scripts kept", u"プリンタ"_s, u"プリンタ"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Log::nameForLog(c.name), c.shown) << c.what;
+}
+
 } // namespace

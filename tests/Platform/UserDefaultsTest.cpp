@@ -10,11 +10,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using Platform::PlistArray;
@@ -237,6 +240,50 @@ TEST_F(UserDefaultsTest, UnreadableFileIsNotTakenAsEmpty)
     defaults->setObject(PlistValue(2), u"K"_s);
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_EQ(stored(domainFile()), (PlistDict{{u"K"_s, PlistValue(2)}}));
+}
+
+// A link planted at the defaults file is neither read nor written through: the write is refused
+// and told, and the link's target keeps its bytes.
+TEST_F(UserDefaultsTest, ALinkAtTheFileIsRefusedAndItsTargetKeepsItsBytes)
+{
+    const QString victim = m_dir.filePath(u"victim"_s);
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, domainFile()));
+    QStringList alerts;
+    Platform::Alert::setResponder([&alerts](const Platform::AlertRequest& request) {
+        alerts << request.informativeText;
+        return Platform::NSAlertFirstButtonReturn;
+    });
+    const Platform::LogCapture log;
+    const auto defaults = open();
+    EXPECT_TRUE(log.contains(u"not a regular file"_s)) << log.lines().join(u'\n').toStdString();
+    defaults->setObject(PlistValue(1), u"K"_s);
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(QFileInfo(domainFile()).isSymLink());
+    QFile read(victim);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), "precious");
+}
+
+// The folders the defaults live in are this user's alone, whatever the file-creation mask.
+TEST_F(UserDefaultsTest, MissingFoldersAreMadePrivate)
+{
+    const QString config = m_dir.filePath(u"config"_s);
+    const mode_t previousMask = ::umask(022);
+    UserDefaults defaults(kDomain, config + u"/FernHarbour"_s);
+    defaults.setObject(PlistValue(1), u"K"_s);
+    const bool written = defaults.synchronize();
+    ::umask(previousMask);
+    EXPECT_TRUE(written);
+    for (const QString& folder : {config, config + u"/FernHarbour"_s}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder.toStdString();
+    }
 }
 
 TEST_F(UserDefaultsTest, DomainNamesThatAreNoFileNamesAreNeverWritten)

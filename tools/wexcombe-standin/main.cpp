@@ -4,6 +4,7 @@
 #include "WexcombeData.h"
 
 #include "FernLoft/DestinationKeys.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/PlistValue.h"
 #include "Platform/PropertyList.h"
 
@@ -51,12 +52,12 @@ std::optional<WexcombeData> loadData(QString* error)
     const QByteArray path = qgetenv("WEXCOMBE_DATA");
     if (path.isEmpty())
         return WexcombeData();
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const Platform::OutsideFile file = Platform::readOutsideFile(QFile::decodeName(path), WexcombeData::kMaxFileBytes);
+    if (!file.isRead()) {
+        *error = Platform::outsideFileFailureText(file.failure);
         return std::nullopt;
     }
-    return WexcombeData::parse(file.read(WexcombeData::kMaxFileBytes + 1), error);
+    return WexcombeData::parse(file.bytes, error);
 }
 
 Platform::PlistValue dictionaryOf(const WexcombeData::Printer& printer)

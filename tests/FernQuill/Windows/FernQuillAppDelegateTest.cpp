@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using Platform::PlistArray;
 using Platform::PlistDict;
@@ -152,11 +154,44 @@ TEST_F(FernQuillAppDelegateTest, DirectPrintAfterThePrintOrderWindowsOkSendsInIt
     EXPECT_FALSE(window().isShown());
 }
 
+// A path that holds something, but nothing printable, is never told as "File not found".
+TEST_F(FernQuillAppDelegateTest, EachUnprintableThingIsRefusedWithItsOwnMessage)
+{
+    launch();
+    const QString fifo = m_dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString badName = m_dir.filePath(u"bad\uFFFDname.pdf"_s);
+    const struct {
+        const char* what;
+        QString path;
+        QString text;
+    } cases[] = {
+        {"a FIFO", fifo,
+         u"\u201c%1\u201d is not a regular file (it is a pipe, a device or a socket) and cannot be printed."_s.arg(
+             fifo)},
+        {"a device", u"/dev/null"_s,
+         u"\u201c/dev/null\u201d is not a regular file (it is a pipe, a device or a socket) and cannot be printed."_s},
+        {"a name that was not text", badName,
+         u"The name of the file \u201c%1\u201d cannot be read: it is not valid text in this system\u2019s encoding."_s
+             .arg(badName)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_alerts.clear();
+        EXPECT_FALSE(m_delegate->applicationOpenFile(c.path));
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+        EXPECT_EQ(m_alerts[0].informativeText, c.text);
+    }
+}
+
 TEST_F(FernQuillAppDelegateTest, DropFilesKeepsEveryAcceptablePathAndNamesTheRefusedInOneAlert)
 {
     const QString missing = m_dir.filePath(u"missing.pdf"_s);
     const QString missing2 = m_dir.filePath(u"gone.pdf"_s);
     const QString folder = m_dir.path();
+    const QString fifo = m_dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString notFound = u"The file \u201c%1\u201d was not found."_s;
     const QString folderText = u"A folder cannot be printed. Choose the files inside it."_s;
     const struct {
@@ -171,6 +206,13 @@ TEST_F(FernQuillAppDelegateTest, DropFilesKeepsEveryAcceptablePathAndNamesTheRef
          {missing, folder},
          u"Error"_s,
          notFound.arg(missing) + u'\n' + folderText + u'\n' + folder},
+        {"a FIFO among missing paths",
+         {u"?"_s, u"a.pdf"_s, u"?"_s},
+         {missing, fifo},
+         u"Error"_s,
+         notFound.arg(missing) + u'\n' +
+             u"\u201c%1\u201d is not a regular file (it is a pipe, a device or a socket) and cannot be printed."_s.arg(
+                 fifo)},
         {"only missing paths",
          {u"?"_s, u"a.pdf"_s, u"?"_s},
          {missing, missing2},

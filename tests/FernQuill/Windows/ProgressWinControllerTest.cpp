@@ -467,6 +467,31 @@ TEST_F(JobFileTest, AFailureKeepsAFileItDidNotReplace)
     EXPECT_EQ(contents(*m_chosen), "old");
 }
 
+// A link at the chosen path, to a file or to nowhere, is replaced by the job file; what it points
+// to is never written through.
+TEST_F(JobFileTest, ALinkAtTheChosenPathIsReplacedNotWrittenThrough)
+{
+    const QString victim = m_dir.filePath(u"victim"_s);
+    QFile precious(victim);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+    precious.close();
+    for (const QString& target : {victim, m_dir.filePath(u"nowhere"_s)}) {
+        SCOPED_TRACE(target.toStdString());
+        m_ends = 0;
+        QFile::remove(*m_chosen);
+        ASSERT_TRUE(QFile::link(target, *m_chosen));
+        const QString path = makeFile(u"doc.bin"_s, 100);
+        addJob(path, true);
+        startJobs();
+        EXPECT_TRUE(m_alerts.empty());
+        EXPECT_FALSE(QFileInfo(*m_chosen).isSymLink());
+        EXPECT_TRUE(contents(*m_chosen) == expectedJobFile(contents(path), "doc.bin"));
+        EXPECT_EQ(contents(victim), "precious");
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(u"nowhere"_s)));
+    }
+}
+
 TEST_F(JobFileTest, RefusingTheSavePanelDropsTheQueueAndStillEnds)
 {
     m_chosen = std::nullopt;
