@@ -5,6 +5,7 @@
 #include "Platform/Bundle.h"
 #include "PrintTo.h"
 #include "WexcombeData.h"
+#include "WexcombeDataFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,13 +48,7 @@ protected:
     }
     void TearDown() override { WexcombeWrapper::setLimits(m_savedLimits); }
 
-    void writeData(const QByteArray& text)
-    {
-        QFile file(m_dir.filePath(u"wexcombe.txt"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        qputenv("WEXCOMBE_DATA", QFile::encodeName(file.fileName()));
-    }
+    void writeData(const QByteArray& text) { writeWexcombeData(m_dir, text); }
 
     QTemporaryDir m_dir;
     const WexcombeWrapper::Limits m_savedLimits = WexcombeWrapper::limits();

@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "Platform/Clock.h"
 #include "PrintTo.h"
+#include "WexcombeDataFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -302,13 +303,7 @@ TEST_F(ChooserSheetConrollerTest, SelectionDrivesTheButtonsAndTheAddressCaption)
 
 class ChooserAppleTalkTest : public ChooserSheetConrollerTest {
 protected:
-    void writeData(const QByteArray& text)
-    {
-        QFile file(m_dir.filePath(u"wexcombe.txt"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        qputenv("WEXCOMBE_DATA", QFile::encodeName(file.fileName()));
-    }
+    void writeData(const QByteArray& text) { writeWexcombeData(m_dir, text); }
     QTemporaryDir m_dir;
 };
 
