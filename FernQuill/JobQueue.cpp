@@ -121,11 +121,9 @@ void JobQueue::_startOneTask()
     const Job& job = _jobList.front();
     if (job.info->isSaveToFile()) {
         if (!SaveFileTask::chooseSaveFile(job.info->srcFilePath())) {
-            // The user refused where to write the run's job: that run's jobs go, the others stay.
-            const RunId run = job.run;
-            _jobList.erase(std::remove_if(_jobList.begin(), _jobList.end(),
-                                          [run](const Job& queued) { return queued.run == run; }),
-                           _jobList.end());
+            // The user refused where to write the run's job: that run's jobs go (no task reads the
+            // front one yet), the others stay.
+            dropJobsOfRun(job.run);
             // Never inside the call that started the queue: its caller marks its run first.
             Platform::RunLoop::performAfterDelay([this] { _startNextJobOrEnd(); }, 0, &m_receiver);
             return;
