@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FernLoft/DestinationInfo.h"
-#include "FernQuill/JobQueue.h"
+#include "FernQuill/Jobs/JobQueue.h"
 #include "FernQuill/ScriptArguments.h"
 #include "Platform/PlistValue.h"
 

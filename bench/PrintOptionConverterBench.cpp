@@ -1,7 +1,7 @@
 // Time of one option-to-tag conversion of the Sample product's PPD defaults, the conversion every
 // job makes while its print-option text is built.
+#include "FernQuill/Conversion/PrintOptionConverter.h"
 #include "FernQuill/PpdFile.h"
-#include "FernQuill/PrintOptionConverter.h"
 #include "Platform/Bundle.h"
 
 #include <benchmark/benchmark.h>

@@ -108,12 +108,17 @@ function(fern_pane_bundle_commands out contents name target resources)
     set(${out} ${commands} PARENT_SCOPE)
 endfunction()
 
-# fern_add_test(NAME DIR dir [WINDOWS] LIBS lib...): one test executable for every *Test.cpp of a
-# folder. It runs under a core application; WINDOWS gives it a widget application with the
+# fern_add_test(NAME DIR dir... [WINDOWS] LIBS lib...): one test executable for every *Test.cpp of
+# the folders (the first holds the fixtures). It runs under a core application; WINDOWS gives it a widget application with the
 # platform's windows installed instead.
 function(fern_add_test name)
-    cmake_parse_arguments(ARG "WINDOWS" "DIR" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+    cmake_parse_arguments(ARG "WINDOWS" "" "DIR;LIBS" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIR)
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+        list(APPEND sources ${found})
+    endforeach()
+    list(GET ARG_DIR 0 first_dir)
     add_executable(${name} ${sources})
     if(ARG_WINDOWS)
         set(test_main fern_test_main_windows)
@@ -123,7 +128,7 @@ function(fern_add_test name)
     target_link_libraries(${name} PRIVATE fern_common_cfg ${test_main} fern_test_support ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${ARG_DIR})
     target_compile_definitions(${name} PRIVATE
-        FERN_TEST_FIXTURES="${ARG_DIR}/fixtures"
+        FERN_TEST_FIXTURES="${first_dir}/fixtures"
         FERN_SAMPLE_BUNDLE="${FERN_SAMPLE_BUNDLE}"
         FERN_LAUNCHER_BUNDLE="${FERN_LAUNCHER_BUNDLE}"
         FERN_BINARY_DIR="${CMAKE_BINARY_DIR}")

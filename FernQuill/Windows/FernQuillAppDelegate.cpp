@@ -8,7 +8,7 @@
 #include "Common/Windows/AboutPanelController.h"
 #include "Common/Windows/MenuUtil.h"
 #include "FernQuill/AppKeys.h"
-#include "FernQuill/JobQueue.h"
+#include "FernQuill/Jobs/JobQueue.h"
 #include "FernQuill/OptionRun.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController.h"

@@ -8,7 +8,7 @@
 #include "Common/Windows/JobNameWinController.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
-#include "FernQuill/PrintOptionConverter.h"
+#include "FernQuill/Conversion/PrintOptionConverter.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController+Private.h"
 #include "FernQuill/Windows/OptionWinController.h"

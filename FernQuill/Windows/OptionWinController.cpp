@@ -10,7 +10,7 @@
 #include "Common/Windows/PrintOrderWinController.h"
 #include "Common/Windows/SimpleProgressWinController.h"
 #include "FernQuill/AppKeys.h"
-#include "FernQuill/PrintOptionConverter.h"
+#include "FernQuill/Conversion/PrintOptionConverter.h"
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "FernQuill/Windows/OptionWinController+Private.h"
 #include "Platform/CocoaFormat.h"

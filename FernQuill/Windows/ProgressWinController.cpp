@@ -1,8 +1,8 @@
 #include "FernQuill/Windows/ProgressWinController.h"
 
 #include "Common/AppUtil.h"
-#include "FernQuill/JobKeys.h"
-#include "FernQuill/TaskController.h"
+#include "FernQuill/Jobs/JobKeys.h"
+#include "FernQuill/Jobs/TaskController.h"
 #include "Platform/UserDefaults.h"
 #include "ui_Progress.h"
 

@@ -7,9 +7,9 @@
 // reply.
 //
 //   send [MiB]    (default 1024)
-#include "FernQuill/SendFileTaskByHttp.h"
-#include "FernQuill/TaskWorkThread.h"
-#include "FernQuill/taskInfo.h"
+#include "FernQuill/Jobs/SendFileTaskByHttp.h"
+#include "FernQuill/Jobs/TaskWorkThread.h"
+#include "FernQuill/Jobs/taskInfo.h"
 #include "Platform/Bundle.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // it reads, each reader refuses it with the failure the door gives, and says which in its log.
 #include "Common/AppPreference.h"
 #include "Common/FavoriteFile.h"
-#include "FernQuill/ConvertTable.h"
+#include "FernQuill/Conversion/ConvertTable.h"
 #include "FernQuill/PanesTree.h"
 #include "FernQuill/PpdFile.h"
 #include "FernQuill/PrinterListFile.h"

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "FernQuill/PrintOptionConverter.h"
+#include "FernQuill/Conversion/PrintOptionConverter.h"
 #include "Platform/Exception.h"
 
 // Tag dictionaries as a server or a stored job could hold them, converted back to options by the

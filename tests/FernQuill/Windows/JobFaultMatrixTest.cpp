@@ -1,7 +1,7 @@
 // Every command of a job crossed with every way the server can fail it, and an Abort in every
 // phase: each gives one alert of its kind, drops the jobs behind it, leaves the server's session
 // ended where one was granted, and leaves the queue ready for the next job.
-#include "FernQuill/SendFileTaskByHttp.h"
+#include "FernQuill/Jobs/SendFileTaskByHttp.h"
 #include "FernQuill/Windows/ProgressWinController.h"
 
 #include "Common/AppUtil.h"

@@ -1,7 +1,7 @@
 // Runs of the option window that leave the straight road: a later run cancelled while an earlier
 // one is sent, the print order changed after a Print, a plain open after a script's run, and the
 // job-file save panel refused in an auto-quit run.
-#include "FernQuill/JobQueue.h"
+#include "FernQuill/Jobs/JobQueue.h"
 #include "Platform/Panels.h"
 #include "RunFixture.h"
 

@@ -1,7 +1,7 @@
 #include "FernQuill/Windows/PanePlugInMgr.h"
 
 #include "Common/Windows/SimpleProgressWinController.h"
-#include "FernQuill/EncDec.h"
+#include "FernQuill/Conversion/EncDec.h"
 #include "LogCapture.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
