@@ -60,6 +60,27 @@ function(fern_add_library name kind)
     endif()
 endfunction()
 
+# fern_add_launcher_variant(VARIANT OF PLAIN LINKS lib...): a second build of PLAIN's sources with
+# FERN_LAUNCHER_BUILD defined (for it and for everything that links it), linked to LINKS. The
+# launcher links only these variants; they are copied into the launcher bundle's Frameworks, never
+# into a product's.
+function(fern_add_launcher_variant variant)
+    cmake_parse_arguments(ARG "" "OF" "LINKS" ${ARGN})
+    get_target_property(sources ${ARG_OF} SOURCES)
+    get_target_property(source_dir ${ARG_OF} SOURCE_DIR)
+    get_target_property(search_paths ${ARG_OF} AUTOUIC_SEARCH_PATHS)
+    list(TRANSFORM sources PREPEND "${source_dir}/" REGEX "^[^/]")
+    add_library(${variant} SHARED ${sources})
+    target_compile_definitions(${variant} PUBLIC FERN_LAUNCHER_BUILD)
+    target_include_directories(${variant} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${variant} PRIVATE fern_common_cfg PUBLIC ${ARG_LINKS})
+    set_target_properties(${variant} PROPERTIES
+        INSTALL_RPATH "$ORIGIN"
+        BUILD_RPATH "$ORIGIN"
+        AUTOUIC_SEARCH_PATHS "${search_paths}")
+    set_property(GLOBAL APPEND PROPERTY FERN_LAUNCHER_LIBRARIES ${variant})
+endfunction()
+
 # fern_product_resource(TARGET): the target's output file is copied into every product bundle's
 # Contents/Resources (stand-in libraries, helper programs).
 function(fern_product_resource target)
