@@ -122,14 +122,6 @@ void OrvalPluginQORAUI::stepperAction()
 
 void OrvalPluginQORAUI::sliderAction()
 {
-    // Without choices only the tick marks can be chosen.
-    if (slider && options_key.isEmpty() && slider->tickInterval() > 1) {
-        const int interval = slider->tickInterval();
-        const int snapped =
-            slider->minimum() + int(std::lround(double(slider->value() - slider->minimum()) / interval)) * interval;
-        const QSignalBlocker blocker(slider);
-        slider->setValue(std::min(snapped, slider->maximum()));
-    }
     postKeywordNotification();
 }
 
