@@ -273,6 +273,7 @@ void OrvalPluginQORAUI::buildPopupButton(const Geometry& g)
     place(popupButton, {x, g.rowY(), g.W - x, kRow});
     rebuildPopupItems(isEnableIcon);
     connect(popupButton, &QComboBox::activated, this, [this] { popupButtonAction(); });
+    popupButton->installEventFilter(this);
 }
 
 void OrvalPluginQORAUI::buildCheckBox(const Geometry& g, const QString& titleString)
