@@ -48,5 +48,7 @@ std::optional<EditingRefusal> LengthLimitFormatter::textShouldEndEditing(const E
 
 bool holdsCharacterOutside(const QString& text, const QString& allowed)
 {
+    if (allowed.isNull())
+        return false;
     return std::any_of(text.begin(), text.end(), [&](QChar c) { return !allowed.contains(c); });
 }

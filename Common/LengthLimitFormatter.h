@@ -38,5 +38,6 @@ private:
     TextRange _undoRange;
 };
 
-// YES when a character of the text is not in the set of allowed characters.
+// YES when a character of the text is not in the set of allowed characters. No set (a null
+// text) allows every character; an empty set allows none.
 bool holdsCharacterOutside(const QString& text, const QString& allowed);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -26,6 +27,28 @@ using namespace Qt::StringLiterals;
 using namespace OrvalPluginQORAUIPrivate;
 using Platform::PlistDict;
 using Platform::PlistValue;
+
+namespace {
+
+// The step of a pop-up's stepping keys (the plain arrows and page keys, as the pop-up itself
+// steps): -1 up, +1 down, 0 for every other key.
+int popupStepDirection(const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 // ---- actions ----
 
@@ -65,6 +88,34 @@ void OrvalPluginQORAUI::popupButtonAction()
         postKeywordNotification();
     else
         postKeywordNotification({{OptionControlKeys::kParamater, PlistValue(m_value)}}, true);
+}
+
+// A refused choice puts the pop-up back where it was; a keyboard user goes on to the next choice in
+// the arrow's direction until one is accepted, and stays put when none is.
+void OrvalPluginQORAUI::popupKeyStep(int direction)
+{
+    for (int i = nextEnabledPopupItem(popupButton->currentIndex(), direction); i >= 0;
+         i = nextEnabledPopupItem(i, direction)) {
+        {
+            const QSignalBlocker blocker(popupButton);
+            popupButton->setCurrentIndex(i);
+        }
+        popupButtonAction();
+        if (popupButton->currentIndex() == i)
+            return;
+    }
+}
+
+bool OrvalPluginQORAUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == popupButton && popupButton && event->type() == QEvent::KeyPress) {
+        const int direction = popupStepDirection(*static_cast<const QKeyEvent*>(event));
+        if (direction != 0) {
+            popupKeyStep(direction);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrvalPluginQORAUI::radioButtonAction()
@@ -122,14 +173,6 @@ void OrvalPluginQORAUI::stepperAction()
 
 void OrvalPluginQORAUI::sliderAction()
 {
-    // Without choices only the tick marks can be chosen.
-    if (slider && options_key.isEmpty() && slider->tickInterval() > 1) {
-        const int interval = slider->tickInterval();
-        const int snapped =
-            slider->minimum() + int(std::lround(double(slider->value() - slider->minimum()) / interval)) * interval;
-        const QSignalBlocker blocker(slider);
-        slider->setValue(std::min(snapped, slider->maximum()));
-    }
     postKeywordNotification();
 }
 

@@ -45,6 +45,18 @@ int OrvalPluginQORAUI::popupItemCount() const
     return popupButton ? popupButton->count() : 0;
 }
 
+int OrvalPluginQORAUI::nextEnabledPopupItem(int index, int direction) const
+{
+    const QAbstractItemModel* model = popupButton ? popupButton->model() : nullptr;
+    if (!model)
+        return -1;
+    for (int i = index + direction; i >= 0 && i < popupItemCount(); i += direction) {
+        if (model->flags(model->index(i, popupButton->modelColumn())) & Qt::ItemIsEnabled)
+            return i;
+    }
+    return -1;
+}
+
 QString OrvalPluginQORAUI::popupValueAt(int index) const
 {
     if (popupButtonArray)

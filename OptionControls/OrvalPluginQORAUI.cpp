@@ -50,6 +50,16 @@ double measured(const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+// The spacing of a choiceless slider's tick marks: about a ninth of the range, and a divisor of
+// it, so that the marks run from the minimum to the maximum.
+int tickIntervalSpanning(int range)
+{
+    int interval = std::max(1, range / 9);
+    while (range % interval != 0)
+        --interval;
+    return interval;
+}
+
 qsizetype decimalsAfterPoint(const std::optional<QString>& text)
 {
     return text ? std::max<qsizetype>(decimalsPart(*text) - 1, 0) : 0;
@@ -263,6 +273,7 @@ void OrvalPluginQORAUI::buildPopupButton(const Geometry& g)
     place(popupButton, {x, g.rowY(), g.W - x, kRow});
     rebuildPopupItems(isEnableIcon);
     connect(popupButton, &QComboBox::activated, this, [this] { popupButtonAction(); });
+    popupButton->installEventFilter(this);
 }
 
 void OrvalPluginQORAUI::buildCheckBox(const Geometry& g, const QString& titleString)
@@ -346,7 +357,7 @@ void OrvalPluginQORAUI::buildSlider(Geometry& g)
         const int maximum = d.max ? PlistValue(*d.max).toInt() : 100;
         const std::optional<QString> initial = d.defchoice ? d.defchoice : d.defaultValue;
         slider->setRange(minimum, maximum);
-        slider->setTickInterval(std::max(1, (maximum - minimum) / 9));
+        slider->setTickInterval(tickIntervalSpanning(maximum - minimum));
         slider->setValue(initial ? PlistValue(*initial).toInt() : 50);
     }
     connect(slider, &QSlider::valueChanged, this, [this] { sliderAction(); });

@@ -172,6 +172,10 @@ public:
     void setDisclosureTriangle(QAbstractButton* triangle) { disclosureTriangle = triangle; }
     void setMaxHeight(double height) { maxHeight = height; }
 
+protected:
+    // Steps the pop-up by the arrow keys past the choices the rules refuse.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Geometry {
         double W = 0;
@@ -205,6 +209,9 @@ private:
     void rebuildPopupItems(bool withIcons);
     QString popupValueAt(int index) const;
     int popupItemCount() const;
+    // The next enabled item after the index in the direction (+1 down, -1 up); -1 when none.
+    int nextEnabledPopupItem(int index, int direction) const;
+    void popupKeyStep(int direction);
     void stepperFollowsField();
     void setDatePickersDate(const QDateTime& date, QWidget* except);
     void postKeywordNotification(const Platform::PlistDict& userInfo = {}, bool withObject = false);

@@ -49,7 +49,7 @@ void QORATextField::setUnit(quint32 unit)
 {
     mUnit = unit;
     if (EntryFieldRules::isNumberUnit(unit))
-        QLineEdit::setText(EntryFieldRules::printed(EntryFieldRules::numberOf(text()), unitFormat()));
+        showAccepted(EntryFieldRules::printed(EntryFieldRules::numberOf(text()), unitFormat()));
 }
 
 void QORATextField::setMin(double minimum)
@@ -74,10 +74,16 @@ void QORATextField::updateDigitFromRange()
 
 void QORATextField::setStringValue(const QString& text)
 {
-    QLineEdit::setText(text);
-    m_lastText = text;
+    showAccepted(text);
     if (!isNum)
         sValue = text;
+}
+
+void QORATextField::showAccepted(const QString& text)
+{
+    QLineEdit::setText(text);
+    m_lastText = text;
+    m_lastCursor = cursorPosition();
 }
 
 double QORATextField::doubleValueInRange() const
@@ -128,7 +134,7 @@ bool QORATextField::isTextFormatForPageNum(const QString& text) const
 
 void QORATextField::validateTextField()
 {
-    QLineEdit::setText(EntryFieldRules::printed(doubleValueInRange(), unitFormat()));
+    showAccepted(EntryFieldRules::printed(doubleValueInRange(), unitFormat()));
 }
 
 void QORATextField::validateTextFieldforNumber()
@@ -137,7 +143,7 @@ void QORATextField::validateTextFieldforNumber()
     QString shown = EntryFieldRules::printed(clamped, unitFormat());
     if (usesDecimalComma())
         shown.replace(u'.', u',');
-    QLineEdit::setText(shown);
+    showAccepted(shown);
 }
 
 void QORATextField::setIntValue(qint32 value)
@@ -222,7 +228,6 @@ void QORATextField::validate()
         errorMsg();
     }
     clampAndFormat();
-    m_lastText = text();
 }
 
 bool QORATextField::shouldChangeText(const QString& wouldBe) const

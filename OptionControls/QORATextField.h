@@ -80,6 +80,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Shows a text the field stands by: a key the typing filter refuses goes back to it.
+    void showAccepted(const QString& text);
     bool usesDecimalComma() const;
     // The number rounded to the unit's decimals, as the field would show it.
     double atShownPrecision(double number) const;
@@ -98,7 +100,7 @@ private:
 
     const bool m_secure;
     bool m_edited = false;
-    QString m_lastText;
+    QString m_lastText; // the last accepted text
     int m_lastCursor = 0;
     Platform::NotificationObserver m_observer;
 };

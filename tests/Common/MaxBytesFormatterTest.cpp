@@ -1,14 +1,18 @@
 #include "Common/MaxBytesFormatter.h"
 
 #include "Common/EscapeRule.h"
+#include "Common/MailAddressFormatter.h"
 #include "Common/MaxBytesFormatterWithCharacterSet.h"
 #include "Common/MaxBytesFormatterWithEscape.h"
 #include "Common/MaxLengthFormatter.h"
 #include "Common/MaxLengthFormatterWithEscapeAndCharacterSet.h"
+#include "Common/PageRangeFormatter.h"
+#include "Common/ValidationFormatter.h"
 #include "JapaneseCStringEncoding.h"
 #include "PrintTo.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using Platform::PlistValue;
@@ -73,6 +77,29 @@ TEST(MaxBytesFormatter, ControlCharactersAndCharacterSet)
     MaxBytesFormatterWithCharacterSet digits(0, 10, u"0123456789"_s);
     EXPECT_FALSE(digits.containNotAllowedCharactor(u"42"_s));
     EXPECT_TRUE(digits.containNotAllowedCharactor(u"4x"_s));
+}
+
+// No set of allowed characters allows every character; a set, even an empty one, allows only its
+// own. Typed one character at a time, as the field does.
+TEST(MaxBytesFormatter, AFormatterWithoutACharacterSetTakesEveryCharacter)
+{
+    const QString typed = u"a b;,\u00e9"_s;
+    const struct {
+        const char* name;
+        std::unique_ptr<LengthLimitFormatter> formatter;
+        int accepted;
+    } cases[] = {
+        {"validation, no set", std::make_unique<ValidationFormatter>(0, 255, QString(), u"m"_s), 6},
+        {"mail addresses, no set", std::make_unique<MailAddressFormatter>(0, 255, QString(), u"m"_s), 6},
+        {"page ranges, no set", std::make_unique<PageRangeFormatter>(0, 255, QString(), u"m"_s), 6},
+        {"bytes, no set", std::make_unique<MaxBytesFormatterWithCharacterSet>(0, 255, QString()), 6},
+        {"length with escape, no set", std::make_unique<MaxLengthFormatterWithEscapeAndCharacterSet>(0, 255, QString()),
+         6},
+        {"validation, a set", std::make_unique<ValidationFormatter>(0, 255, u"ab "_s, u"m"_s), 3},
+        {"validation, an empty set", std::make_unique<ValidationFormatter>(0, 255, u""_s, u"m"_s), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typeInto(*c.formatter, typed), c.accepted) << c.name;
 }
 
 TEST(MaxBytesFormatter, MinimumCheckAtTheEndOfEditing)

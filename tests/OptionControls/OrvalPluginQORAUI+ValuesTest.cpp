@@ -8,10 +8,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
 #include "PrintTo.h"
+#include "TypeText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTest>
 #include <memory>
@@ -190,6 +192,34 @@ TEST_F(OrvalPluginQORAUITest, OldValueAndPrintOption)
     EXPECT_EQ(view->getOldValue(), u"C"_s);
     view->updateValue(u"A"_s);
     EXPECT_EQ(view->getStringValue(), u"A"_s);
+}
+
+// A number the stepper set, and the rules accepted, is what a refused key goes back to.
+TEST_F(SamplePaneTest, ARefusedKeyKeepsTheNumberTheStepperSet)
+{
+    const struct {
+        const char* keyword;
+        const char* pane;
+        int steps;
+        QString refusedKey;
+        QString stepped;
+    } cases[] = {
+        {"Copies", "Page", 2, u"a"_s, u"3"_s}, {"Scale", "Layout", 1, u"9"_s, u"100.1"_s}, // a second decimal
+    };
+    for (const auto& c : cases) {
+        const QString keyword = QString::fromLatin1(c.keyword);
+        OrvalPluginQORAUI* view = control(keyword, QString::fromLatin1(c.pane));
+        for (int i = 0; i < c.steps; ++i)
+            QTest::keyClick(view->stepperWidget(), Qt::Key_Up);
+        ASSERT_EQ(view->textWidget()->text(), c.stepped) << c.keyword;
+        ASSERT_EQ(mgr.getStringValue(keyword), c.stepped) << c.keyword;
+        view->textWidget()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(view->textWidget(), Qt::Key_End);
+        typeText(view->textWidget(), c.refusedKey);
+        EXPECT_EQ(view->textWidget()->text(), c.stepped) << c.keyword;
+        EXPECT_EQ(mgr.getAllValueDictionary().value(keyword).toString(), c.stepped) << c.keyword;
+        EXPECT_TRUE(alerts.isEmpty()) << c.keyword;
+    }
 }
 
 } // namespace

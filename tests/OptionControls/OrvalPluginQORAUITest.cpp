@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <memory>
 
@@ -187,7 +189,7 @@ TEST_F(OrvalPluginQORAUITest, SliderWithChoicesAndWithout)
     EXPECT_EQ(density->sliderWidget()->maximum(), 100);
     EXPECT_EQ(density->getStringValue(), u"50"_s);
     density->sliderWidget()->setValue(47);
-    EXPECT_EQ(density->getStringValue(), u"44"_s) << "only tick marks can be chosen";
+    EXPECT_EQ(density->getStringValue(), u"47"_s) << "every value between the ticks can be chosen";
     EXPECT_EQ(postedNames(), QStringList{u"Density"_s});
 
     // One choice, or none: no division by zero.
@@ -196,6 +198,72 @@ TEST_F(OrvalPluginQORAUITest, SliderWithChoicesAndWithout)
     OrvalPluginQORAUI one(QRectF(0, 0, 300, 200), 200, nullptr);
     one.createControls(single);
     EXPECT_EQ(frame(one.sliderTickLabels().at(0)).x(), 48);
+}
+
+// A point on a horizontal slider's groove, right of its handle, where a click pages up.
+QPoint grooveNearTheRightEnd(const QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    return {groove.right() - 2, groove.center().y()};
+}
+
+// A slider without choices: its tick marks run from end to end, and every value of its range can
+// be chosen with the keys, the mouse and by a set.
+TEST_F(SamplePaneTest, ASliderWithoutChoicesReachesEveryValue)
+{
+    OrvalPluginQORAUI* gloss = control(u"Gloss"_s, u"Layout"_s);
+    QSlider* slider = gloss->sliderWidget();
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->tickInterval(), 10);
+    EXPECT_EQ(gloss->getStringValue(), u"50"_s);
+    slider->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        QString value;
+    } keys[] = {
+        {Qt::Key_End, u"100"_s}, {Qt::Key_Left, u"99"_s},   {Qt::Key_Home, u"0"_s},
+        {Qt::Key_Right, u"1"_s}, {Qt::Key_PageUp, u"11"_s},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(slider, k.key);
+        EXPECT_EQ(gloss->getStringValue(), k.value) << k.value.toStdString();
+        EXPECT_EQ(mgr.getStringValue(u"Gloss"_s), k.value) << k.value.toStdString();
+    }
+    gloss->setStringValue(u"50"_s);
+    // A click right of the handle pages up by 10.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, grooveNearTheRightEnd(slider));
+    EXPECT_EQ(gloss->getStringValue(), u"60"_s);
+    mgr.setStringValue(u"Gloss"_s, u"37"_s);
+    EXPECT_EQ(slider->value(), 37);
+    EXPECT_EQ(mgr.getStringValue(u"Gloss"_s), u"37"_s);
+
+    // The tick spacing divides the range, so the last mark is the maximum.
+    const struct {
+        QString min;
+        QString max;
+        int interval;
+    } ranges[] = {{u"0"_s, u"100"_s, 10},
+                  {u"10"_s, u"55"_s, 5},
+                  {u"0"_s, u"25"_s, 1},
+                  {u"0"_s, u"7"_s, 1},
+                  {u"-50"_s, u"50"_s, 10}};
+    for (const auto& r : ranges) {
+        ControlDescription d = *sample.control(u"Gloss"_s);
+        d.min = r.min;
+        d.max = r.max;
+        OrvalPluginQORAUI view(QRectF(0, 0, 300, 200), 200, nullptr);
+        view.createControls(d);
+        EXPECT_EQ(view.sliderWidget()->tickInterval(), r.interval) << r.max.toStdString();
+    }
 }
 
 TEST_F(OrvalPluginQORAUITest, BuildPostsTheDefault)

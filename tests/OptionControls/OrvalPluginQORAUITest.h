@@ -4,12 +4,15 @@
 // views built from its entries.
 #include "OptionControls/ControlFrame.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
+#include "OptionControls/QORAMgr.h"
 #include "OptionControls/UIDescription.h"
 #include "OptionControlsTestSupport.h"
 #include "Platform/Bundle.h"
 
 #include <QRectF>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 #include <memory>
 
 // Only the option control's tests include this header; they all write these names short.
@@ -42,6 +45,42 @@ protected:
     }
 
     UIDescription ui;
+};
+
+inline const QString kSampleBundle = QStringLiteral(FERN_SAMPLE_BUNDLE);
+
+// The Sample product's real panes: controls built from its UI description with their pane's
+// bundle, registered in a registry whose rules all apply (the option window has shown), in a
+// shown window so that keys reach them.
+class SamplePaneTest : public OrvalPluginQORAUITest {
+protected:
+    void SetUp() override
+    {
+        OrvalPluginQORAUITest::SetUp();
+        sample = *UIDescription::readFile(kSampleBundle + u"/Contents/Resources/DOM.plist"_s);
+        mgr.setPdeResourcePath(kSampleBundle + u"/Contents/Resources"_s);
+        mgr.setInitializedNetworkDataSource([] { return true; });
+        window.resize(300, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // The named control of the named pane ("Page", "Layout"), registered and shown.
+    OrvalPluginQORAUI* control(const QString& name, const QString& pane)
+    {
+        auto* view = new OrvalPluginQORAUI(QRectF(0, 0, 300, 200), 200, &window);
+        view->setControlDictionaryPluginBundle(
+            *sample.control(name), Platform::Bundle(kSampleBundle + u"/Contents/PlugIns/"_s + pane + u".bundle"_s));
+        view->updateControl();
+        mgr.addControl(view);
+        view->show();
+        posted.clear();
+        return view;
+    }
+
+    UIDescription sample;
+    QORAMgr mgr;
+    QWidget window; // goes before the registry
 };
 
 inline QRectF frame(const QWidget* widget)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -164,6 +165,44 @@ TEST_F(QORATextFieldTest, TheShownLimitIsAccepted)
     field->validate();
     EXPECT_EQ(field->text(), u"2.0"_s);
     EXPECT_EQ(alerts.size(), 1);
+}
+
+// Every text the field writes itself is accepted: a key the filter refuses afterwards goes back
+// to it, not to a text from before the write.
+TEST_F(QORATextFieldTest, ARefusedKeyGoesBackToTheLastWrittenText)
+{
+    const struct {
+        const char* name;
+        FieldSetup setup;
+        std::function<void(QORATextField&)> write;
+        QString written;
+    } cases[] = {
+        {"setDoubleValue", {0, 1, 999}, [](QORATextField& f) { f.setDoubleValue(3); }, u"3"_s},
+        {"setIntValue", {0, 1, 999}, [](QORATextField& f) { f.setIntValue(7); }, u"7"_s},
+        {"setDoubleValueforNumber", {3, 0, 400}, [](QORATextField& f) { f.setDoubleValueforNumber(2.26); }, u"2.3"_s},
+        {"setUnit re-writes", {0, 0, 400}, [](QORATextField& f) { f.setUnit(3); }, u"1.0"_s},
+        {"clamp", {0, 1, 999}, [](QORATextField& f) { f.setDoubleValue(5000); }, u"999"_s},
+        {"takeIntValueFrom",
+         {0, 1, 999},
+         [](QORATextField& f) {
+             QLineEdit sender(u"12"_s);
+             f.takeIntValueFrom(&sender);
+         },
+         u"12"_s},
+    };
+    for (const auto& c : cases) {
+        auto* field = makeField(c.setup).release();
+        window.layout()->addWidget(field);
+        field->setStringValue(u"1"_s);
+        field->setFocus(Qt::TabFocusReason);
+        c.write(*field);
+        ASSERT_EQ(field->text(), c.written) << c.name;
+        typeText(field, u"a"_s);
+        EXPECT_EQ(field->text(), c.written) << c.name;
+        typeText(field, u"."_s);
+        EXPECT_EQ(field->text(), c.written) << c.name << ": a second point";
+        field->deleteLater();
+    }
 }
 
 TEST_F(QORATextFieldTest, TextModePostsOnlyWhenTheTextChanged)

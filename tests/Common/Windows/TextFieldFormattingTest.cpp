@@ -101,8 +101,17 @@ TEST_F(TextFieldFormattingTest, ValidationSheetOnReturn)
     TextFieldFormatting::setValidationFormatter<MailAddressFormatter>(first, 255, QString(), u"Enter an address"_s);
     focus(first);
     typeText(first, u" , "_s);
+    ASSERT_EQ(first->text(), u" , "_s) << "without a character set every character is typed";
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(alerts, QStringList{u"Enter an address"_s});
+    EXPECT_TRUE(leaveFirstKeepsFocus()) << "the sheet keeps the focus";
+    EXPECT_EQ(alerts.size(), 2);
+    alerts.clear();
+    typeText(first, u"a@example.org"_s);
+    EXPECT_EQ(first->text(), u" , a@example.org"_s);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_FALSE(leaveFirstKeepsFocus());
+    EXPECT_TRUE(alerts.isEmpty());
 }
 
 TEST_F(TextFieldFormattingTest, NumberFieldsFilterTypingAndCheckTheValue)
