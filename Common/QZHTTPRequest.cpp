@@ -55,7 +55,15 @@ Platform::HttpStream::Limits QZHTTPRequest::launcherLimits()
     limits.replyOverallMs = kLauncherReplyMs;
     return limits;
 }
+
+// The launcher's first-data limit counts the connection too.
+void QZHTTPRequest::_startFirstDataClock()
+{
+    m_sinceOpen.start();
+}
 #else
+void QZHTTPRequest::_startFirstDataClock() {}
+
 const QString& QZHTTPRequest::logPrefix()
 {
     static const QString prefix = u"##### "_s;
@@ -133,6 +141,7 @@ std::optional<Platform::TransportFailure> QZHTTPRequest::openForReply()
 {
     if (!mStreamRef)
         return Platform::TransportFailure{Kind::BadRequest, ENOTCONN, 0};
+    _startFirstDataClock();
     if (mStreamRef->open())
         return std::nullopt;
     reportFailure(*mStreamRef, u"openStream"_s);
@@ -153,9 +162,10 @@ Platform::TransportResult<QByteArray> QZHTTPRequest::readReply()
         return Platform::TransportFailure{Kind::BadRequest, ENOTCONN, 0};
     const Platform::HttpStream::Limits& limits = mStreamRef->limits();
     QByteArray reply;
-    QElapsedTimer sinceStart;
+    QElapsedTimer sinceStart = m_sinceOpen;
     QElapsedTimer sinceData;
-    sinceStart.start();
+    if (!sinceStart.isValid())
+        sinceStart.start();
     qint64 received = 0;
     char piece[kReadPieceBytes];
     for (;;) {

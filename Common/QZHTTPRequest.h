@@ -8,6 +8,7 @@
 #include "Platform/TransportFailure.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -53,8 +54,8 @@ public:
     // The prefix of the request's log lines.
     static const QString& logPrefix();
 #ifdef FERN_LAUNCHER_BUILD
-    // The launcher's limits, for a send without limits of its own: the connection and the first
-    // reply byte within 5 s, the whole reply within 10 s.
+    // The launcher's limits, for a send without limits of its own: the first reply byte within
+    // 5 s of the open, connection included, and the whole reply within 10 s.
     static constexpr int kLauncherFirstDataMs = 5'000;
     static constexpr int kLauncherReplyMs = 10'000;
     static Platform::HttpStream::Limits launcherLimits();
@@ -150,6 +151,7 @@ public:
 private:
     QZHTTPRequest() = default;
 
+    void _startFirstDataClock();
     void _setLimitsFor(const SendOptions& options);
     void _setDestinationProxy(const DestinationInfo* param);
     // The destination's server address host when the URL was formed from it, else the URL's host.
@@ -159,6 +161,8 @@ private:
     std::unique_ptr<Platform::HttpStream> mStreamRef;
     std::optional<Platform::HttpStream::Limits> m_limits;
     const Platform::AbortToken* m_abort = nullptr;
+    // When set, the first-data limit runs from the open rather than from the read.
+    QElapsedTimer m_sinceOpen;
 };
 
 // A kind-carrying result in the system's codes: the value, or nullopt with -1 in *errType (when
