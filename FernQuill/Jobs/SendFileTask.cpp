@@ -47,9 +47,10 @@ QByteArray counted(const QByteArray& command, quint64 count)
     return command + QByteArray::number(count) + '\n';
 }
 
-[[noreturn]] void raise(const QString& name, const QString& reason)
+// The alert localises the reason.
+[[noreturn]] void raise(const QString& name, const QString& reasonKey)
 {
-    throw Platform::Exception(BSLocalizedString(name), BSLocalizedString(reason));
+    throw Platform::Exception(BSLocalizedString(name), reasonKey);
 }
 
 [[noreturn]] void raiseWithPath(const QString& name, const QString& formatKey, const QString& path)
