@@ -104,6 +104,8 @@ TEST_F(WexcombeSessionTest, TheStandInAnswersAsItsDataFileScripts)
         {"a segment over 4096 bytes", "", {"rawdata\n4097\n" + QByteArray(4097, 'x')}, {std::nullopt}},
         {"a count with a sign", "", {"rawtag\n+5\n"}, {std::nullopt}},
         {"an unknown command", "", {"status\n"}, {std::nullopt}},
+        // More than the pipe holds: the stand-in refuses the count and ends while the write goes on.
+        {"a write to a tool that has gone", "", {"option\n2000000\n" + QByteArray(2'000'000, 'x')}, {std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
