@@ -35,6 +35,8 @@ namespace {
 
 constexpr int kJobLimitMs = 60'000;
 constexpr double kShortDelay = 0.05;
+// The pause of the tests that check it: well above the time a status query takes here.
+constexpr double kCheckedPause = 0.25;
 
 const QString kPrinter = u"Printer One"_s, kType = u"LaserWriter"_s, kZone = u"Zone A"_s;
 const QString kStatusArguments = u"--papstatus\t-o\tPrinter One\t-t\tLaserWriter\t-z\tZone A"_s;
@@ -203,14 +205,14 @@ protected:
         EXPECT_EQ(m_alerts[0].messageText, BSLocalizedString(u"AppleTalk Error"_s));
         EXPECT_EQ(m_alerts[0].informativeText, alertText(BSLocalizedString(reason)));
     }
-    // At most one status query per pause: a step that loops without waiting asks far more often.
-    void expectStatusQueriesPaced(double pauseSeconds) const
+    // The pauses (kCheckedPause) between status queries are kept: a step that asks again without
+    // waiting leaves only the query's own time between two (a slow machine only adds to a pause).
+    void expectStatusQueriesPaced() const
     {
         const std::vector<qint64>& at = m_controller.statusQueryMs;
         ASSERT_GE(at.size(), 2u);
-        const double span = double(at.back() - at.front()) / 1000.0;
-        EXPECT_LE(double(at.size() - 1), span / pauseSeconds + 1.0)
-            << at.size() << " status queries in " << span << " s";
+        for (size_t i = 1; i < at.size(); ++i)
+            EXPECT_GE(double(at[i] - at[i - 1]), kCheckedPause * 1000 * 0.8) << "before status query " << i + 1;
     }
 
     QTemporaryDir m_dir;
@@ -300,6 +302,7 @@ TEST_F(SendFileTaskTest, OnlyTheTwoIdleAnswersConnectAndAnyOtherAnswerKeepsAskin
         {"idle with exit status 1", "exit-status 1\n", false},
         {"busy", "status status: busy\\n\n", false},
     };
+    SendFileTask::setPacing({200, kCheckedPause, kShortDelay});
     makeDocument(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +311,7 @@ TEST_F(SendFileTaskTest, OnlyTheTwoIdleAnswersConnectAndAnyOtherAnswerKeepsAskin
         writeData(c.lines);
         start();
         if (!c.connects) {
-            EXPECT_TRUE(waitFor([this] { return runsOf(kStatusArguments) >= 4; }));
+            EXPECT_TRUE(waitFor([this] { return runsOf(kStatusArguments) >= 3; }));
             m_controller.cancel();
         }
         finish();
@@ -317,7 +320,7 @@ TEST_F(SendFileTaskTest, OnlyTheTwoIdleAnswersConnectAndAnyOtherAnswerKeepsAskin
         EXPECT_EQ(runsOf(kConnectArguments), c.connects ? 1 : 0);
         EXPECT_EQ(m_controller.showedStatus(u"strPrinterIsBusy"_s), !c.connects);
         if (!c.connects)
-            expectStatusQueriesPaced(kShortDelay);
+            expectStatusQueriesPaced();
     }
 }
 
@@ -421,6 +424,7 @@ TEST_F(SendFileTaskTest, TheAnswerToTheLastTagIsNotJudged)
 
 TEST_F(SendFileTaskTest, ARefusedConnectAsksForTheStatusAgainUntilNoAttemptIsLeft)
 {
+    SendFileTask::setPacing({200, kShortDelay, kCheckedPause});
     const QByteArray document = makeDocument(10);
     // Refused twice, then accepted: a status query before each attempt.
     writeData("answer connect 1 text NO\\n\nanswer connect 2 text NO\\n\n");
@@ -431,11 +435,11 @@ TEST_F(SendFileTaskTest, ARefusedConnectAsksForTheStatusAgainUntilNoAttemptIsLef
               "connect\nconnect\n" + kJobHead + "rawtag\n10\n" + segments(document, {10}) + "lasttag\nclose\n");
     EXPECT_EQ(m_controller.states, std::vector<int>({1, 2}));
     EXPECT_TRUE(m_alerts.empty());
-    expectStatusQueriesPaced(kShortDelay);
+    expectStatusQueriesPaced();
 
     // Every connect refused: N attempts, N + 1 status queries, then the alert.
     constexpr int kAttempts = 3;
-    SendFileTask::setPacing({kAttempts, kShortDelay, kShortDelay});
+    SendFileTask::setPacing({kAttempts, kShortDelay, kCheckedPause});
     QFile::remove(path(u"transcript"_s));
     QFile::remove(path(u"runs"_s));
     m_controller = RecordingController();
@@ -446,7 +450,7 @@ TEST_F(SendFileTaskTest, ARefusedConnectAsksForTheStatusAgainUntilNoAttemptIsLef
     EXPECT_TRUE(sameBytes(transcript(), "connect\nconnect\nconnect\n")) << "a refused connect is not closed";
     EXPECT_EQ(m_controller.states, std::vector<int>({1, 3, 2}));
     expectOneAlert(u"msgCouldNotConnectToPrinter"_s);
-    expectStatusQueriesPaced(kShortDelay);
+    expectStatusQueriesPaced();
 }
 
 TEST_F(SendFileTaskTest, AToolThatDiesOrStopsAnsweringFailsTheJob)
