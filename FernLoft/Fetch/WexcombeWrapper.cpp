@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -34,12 +36,6 @@ WexcombeWrapper::Limits& sharedLimits()
     return limits;
 }
 
-void killAndReap(QProcess& process)
-{
-    process.kill();
-    process.waitForFinished(kReapMs);
-}
-
 // Reads the tool's output until it exits; nullopt (the tool killed and reaped) when it passes
 // the time limit or the output cap.
 std::optional<QByteArray> readUntilExit(QProcess& process, const WexcombeWrapper::Limits& limits, const QString& path)
@@ -52,7 +48,7 @@ std::optional<QByteArray> readUntilExit(QProcess& process, const WexcombeWrapper
         if (output.size() > limits.maxOutputBytes) {
             Platform::Log::line(
                 Platform::cocoaFormat(u"##### %@ printed more than %d bytes"_s, path, qint64(limits.maxOutputBytes)));
-            killAndReap(process);
+            WexcombeWrapper::killAndReap(process);
             return std::nullopt;
         }
         if (readable)
@@ -61,11 +57,36 @@ std::optional<QByteArray> readUntilExit(QProcess& process, const WexcombeWrapper
             return output;
         if (deadline.hasExpired()) {
             Platform::Log::line(Platform::cocoaFormat(u"##### %@ did not end within %d ms"_s, path, limits.runMs));
-            killAndReap(process);
+            WexcombeWrapper::killAndReap(process);
             return std::nullopt;
         }
     }
 }
+
+struct ToolRun {
+    int status = kFailedStatus;
+    QByteArray output;
+};
+
+// A run to the tool's end; a status other than 0 is logged as "##### Error=<status> from <path>".
+ToolRun runTool(const QString& path, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    ToolRun run;
+    if (WexcombeWrapper::startTool(process, path, arguments, QIODevice::ReadOnly)) {
+        std::optional<QByteArray> output = readUntilExit(process, WexcombeWrapper::limits(), path);
+        if (output && process.exitStatus() == QProcess::NormalExit) {
+            run.status = process.exitCode();
+            run.output = std::move(*output);
+        }
+    }
+    if (run.status != 0)
+        Platform::Log::line(Platform::cocoaFormat(u"##### Error=%d from %@"_s, run.status, path));
+    return run;
+}
+
+const QByteArray kIdleAnswers[] = {"status: idle\n", "status: Idle\n"};
 
 } // namespace
 
@@ -81,26 +102,29 @@ void WexcombeWrapper::setLimits(const Limits& limits)
     sharedLimits() = limits;
 }
 
+bool WexcombeWrapper::startTool(QProcess& process, const QString& path, const QStringList& arguments,
+                                QIODevice::OpenMode mode)
+{
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(path, arguments, mode);
+    if (process.waitForStarted())
+        return true;
+    Platform::Log::line(Platform::cocoaFormat(u"##### Exception: %@"_s, process.errorString()));
+    return false;
+}
+
+void WexcombeWrapper::killAndReap(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(kReapMs);
+}
+
 std::optional<QString> WexcombeWrapper::executeCommand(const QString& path, const QStringList& arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(path, arguments, QIODevice::ReadOnly);
-    int status = kFailedStatus;
-    std::optional<QByteArray> output;
-    if (!process.waitForStarted()) {
-        Platform::Log::line(Platform::cocoaFormat(u"##### Exception: %@"_s, process.errorString()));
-    } else {
-        output = readUntilExit(process, limits(), path);
-        if (output && process.exitStatus() == QProcess::NormalExit)
-            status = process.exitCode();
-    }
-    if (status != 0) {
-        Platform::Log::line(Platform::cocoaFormat(u"##### Error=%d from %@"_s, status, path));
+    const ToolRun run = runTool(path, arguments);
+    if (run.status != 0)
         return std::nullopt;
-    }
-    return QString::fromUtf8(*output);
+    return QString::fromUtf8(run.output);
 }
 
 QString WexcombeWrapper::wexcombePath()
@@ -127,6 +151,13 @@ QString WexcombeWrapper::myZone()
 {
     const std::optional<QString> output = executeWexcombe({u"--myzone"_s});
     return output && !output->isEmpty() ? *output : u"*"_s;
+}
+
+WexcombeWrapper::PapStatus WexcombeWrapper::papStatus(const DestinationInfo& node)
+{
+    const ToolRun run = runTool(wexcombePath(), {u"--papstatus"_s, u"-o"_s, node.nbpObject(), u"-t"_s, node.nbpType(),
+                                                 u"-z"_s, node.nbpZone()});
+    return papStatusResult(run.status, run.output);
 }
 
 int WexcombeWrapper::getIotTypeForNode(const DestinationInfo& node)
@@ -182,4 +213,13 @@ void WexcombeWrapper::applyHostNameWords(const QString& output, DestinationInfo&
         else if (key == DestinationKeys::kIotSubType)
             node.setIotSubType(value.toInt());
     }
+}
+
+WexcombeWrapper::PapStatus WexcombeWrapper::papStatusResult(int exitStatus, const QByteArray& output)
+{
+    if (exitStatus == kFailedStatus || (exitStatus != 0 && output.isEmpty()))
+        return PapStatus::Failed;
+    const bool idle = exitStatus == 0 &&
+                      std::find(std::begin(kIdleAnswers), std::end(kIdleAnswers), output) != std::end(kIdleAnswers);
+    return idle ? PapStatus::Idle : PapStatus::Busy;
 }

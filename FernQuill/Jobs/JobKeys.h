@@ -22,7 +22,12 @@ inline const QString kMsgAbortSend = u"msgAbortSend"_s;
 // Status texts and captions of the tasks.
 inline const QString kStrJobStart = u"strJobStart"_s;
 inline const QString kStrExaminePAPStataus = u"strExaminePAPStataus"_s;
+inline const QString kStrPrinterIsBusy = u"strPrinterIsBusy"_s;
+inline const QString kStrConnectPAP = u"strConnectPAP"_s;
+inline const QString kStrSendHeader = u"strSendHeader"_s;
 inline const QString kStrSendPrintOption = u"strSendPrintOption"_s;
+inline const QString kStrSendRawDataTag = u"strSendRawDataTag"_s;
+inline const QString kStrSendRawData = u"strSendRawData"_s;
 inline const QString kStrAttemptQuitJob = u"strAttemptQuitJob"_s;
 inline const QString kStrJobEnd = u"strJobEnd"_s;
 inline const QString kStrProgressWinTitleSuffix = u"strProgressWinTitleSuffix"_s;
@@ -45,6 +50,9 @@ inline const QString kMsgHttpServerError = u"msgHttpServerError"_s;
 inline const QString kMsgHttpEndNotConfirmed = u"msgHttpEndNotConfirmed"_s;
 inline const QString kMsgCouldNotConnectToPrinter = u"msgCouldNotConnectToPrinter"_s;
 inline const QString kMsgPrinterNotReady = u"msgPrinterNotReady"_s;
+inline const QString kAppleTalkError = u"AppleTalk Error"_s;
+// The printer refused the job's header, options, length or data: the job is not printed whole.
+inline const QString kMsgPapSendRefused = u"msgPapSendRefused"_s;
 inline const QString kFmtFailToOpenFile = u"fmtFailToOpenFile"_s;
 inline const QString kCantCreateFile = u"Can't create file"_s;
 inline const QString kFmtFailToCreateFile = u"fmtFailToCreateFile"_s;

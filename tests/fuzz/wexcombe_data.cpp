@@ -2,7 +2,7 @@
 
 #include "WexcombeData.h"
 
-// The data file of the helper-tool stand-in, and lookups answered from it.
+// The data file of the helper-tool stand-in, and lookups and scripted answers taken from it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 256 * 1024)
@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const WexcombeData::Printer& first = parsed->printers.first();
             (void)parsed->find(first.object, first.type, first.zone);
         }
+        for (const QString& command : WexcombeData::commands())
+            (void)parsed->answerFor(command, 2);
     }
     return 0;
 }

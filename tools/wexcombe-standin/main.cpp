@@ -1,6 +1,8 @@
-// Our stand-in for the AppleTalk helper tool: answers the name-lookup modes from the data file
-// named by the environment variable WEXCOMBE_DATA (see WexcombeData.h); without it the network
-// holds no zone and no printer.
+// Our stand-in for the AppleTalk helper tool: answers the name-lookup modes and the printers' job
+// modes (the status query and the interactive connection) from the data file named by the
+// environment variable WEXCOMBE_DATA (see WexcombeData.h); without it the network holds no zone
+// and no printer.
+#include "Connection.h"
 #include "WexcombeData.h"
 
 #include "FernLoft/DestinationKeys.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int kUsage = 64;
 constexpr int kNoData = 66;
 constexpr int kNotFound = 1;
+const QStringList kPrinterModes{u"--iottype"_s, u"--hostname"_s, u"--papstatus"_s, u"--interactive"_s};
 
 int complain(const QString& text, int status)
 {
@@ -70,6 +73,14 @@ Platform::PlistValue dictionaryOf(const WexcombeData::Printer& printer)
                                {kIotSubType, printer.iotSubType}};
 }
 
+// One line of the run's arguments after the program, TAB-separated.
+void logRun(const QString& path, const QStringList& arguments)
+{
+    QFile log(path);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(arguments.mid(1).join(u'\t').toUtf8() + '\n');
+}
+
 int answer(const WexcombeData& data, const QString& mode, const QHash<QString, QString>& args)
 {
     const QString object = args.value(u"-o"_s), type = args.value(u"-t"_s), zone = args.value(u"-z"_s);
@@ -89,11 +100,15 @@ int answer(const WexcombeData& data, const QString& mode, const QHash<QString, Q
         return 0;
     }
     const WexcombeData::Printer* printer = data.find(object, type, zone);
-    if (mode != u"--iottype" && mode != u"--hostname")
+    if (!kPrinterModes.contains(mode))
         return complain(u"unknown mode "_s + mode, kUsage);
     if (!printer)
         return complain(u"no such entity"_s, kNotFound);
-    if (mode == u"--iottype") {
+    if (mode == u"--papstatus") {
+        print(data.statusText);
+    } else if (mode == u"--interactive") {
+        return Connection::run(data, stdin, stdout);
+    } else if (mode == u"--iottype") {
         print(QByteArray::number((quint32(printer->iotType) << 16) | quint32(printer->iotSubType)));
     } else if (!printer->hostName.isEmpty()) {
         print(u"hostName=%1 iotType=%2 iotSubType=%3"_s.arg(printer->hostName)
@@ -112,13 +127,17 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const std::optional<QHash<QString, QString>> args = options(arguments);
     if (arguments.size() < 2 || !args)
-        return complain(u"usage: Wexcombe --nbp_lookup|--myzone|--iottype|--hostname [-o obj -t type -z zone -x max]"_s,
+        return complain(u"usage: Wexcombe --nbp_lookup|--myzone|--iottype|--hostname|--papstatus|--interactive "
+                        "[-o obj -t type -z zone -x max]"_s,
                         kUsage);
     QString error;
     const std::optional<WexcombeData> data = loadData(&error);
     if (!data)
         return complain(error, kNoData);
-    if (data->delayMs > 0)
+    if (!data->runLogPath.isEmpty())
+        logRun(data->runLogPath, arguments);
+    // A connection waits before each of its answers instead.
+    if (data->delayMs > 0 && arguments[1] != u"--interactive")
         QThread::msleep(ulong(data->delayMs));
     const int status = answer(*data, arguments[1], *args);
     std::fflush(stdout);

@@ -219,6 +219,26 @@ TEST(WexcombeWrapperOutputTest, IotTypeResultReadsTheDecimalValue)
         EXPECT_EQ(WexcombeWrapper::iotTypeResult(c.output), c.value) << c.output.toStdString();
 }
 
+TEST(WexcombeWrapperOutputTest, PapStatusResultIsIdleForTheTwoIdleAnswersWithStatusZeroOnly)
+{
+    using Status = WexcombeWrapper::PapStatus;
+    struct Case {
+        int exitStatus;
+        QByteArray output;
+        Status status;
+    };
+    const Case cases[] = {
+        {0, "status: idle\n", Status::Idle},    {0, "status: Idle\n", Status::Idle},
+        {0, "status: IDLE\n", Status::Busy},    {0, "status: idle", Status::Busy},
+        {0, "status: idle\n\n", Status::Busy},  {0, "", Status::Busy},
+        {1, "status: idle\n", Status::Busy},    {1, "", Status::Failed},
+        {-1, "status: idle\n", Status::Failed}, {-1, "", Status::Failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WexcombeWrapper::papStatusResult(c.exitStatus, c.output), c.status)
+            << c.exitStatus << " " << c.output.toStdString();
+}
+
 TEST(WexcombeWrapperOutputTest, HostNameWordsSetTheirKeysOnly)
 {
     DestinationInfo info = node(u"First"_s, u"SampleType"_s, u"Zone A"_s);
