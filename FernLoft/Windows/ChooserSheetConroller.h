@@ -124,7 +124,7 @@ private:
     bool _appendHttpDestination(const DestinationInfo& destination);
 #ifdef FERN_LAUNCHER_BUILD
     void _selectStoredRow();
-    void _storeSelectedRow();
+    void _storeSelectedRow(int row);
     void _writeStoredRow();
     void _followStoredRowRemoved(int row);
     void _followStoredRowMoved(int row, int newIndex);

@@ -124,11 +124,10 @@ QString HttpAuthWinController::_addressCharacterSet()
 void HttpAuthWinController::_hideProxyControls()
 {
     const Ui::HttpAuthentication& ui = *m_ui;
-    for (QWidget* control : {static_cast<QWidget*>(ui.mIsUseProxy), static_cast<QWidget*>(ui.mProxyCaption1),
-                             static_cast<QWidget*>(ui.mProxyHost), static_cast<QWidget*>(ui.mProxyCaption2),
-                             static_cast<QWidget*>(ui.mProxyPort), static_cast<QWidget*>(ui.mIsUseAuthentication),
-                             static_cast<QWidget*>(ui.mAuthCaption1), static_cast<QWidget*>(ui.mUserName),
-                             static_cast<QWidget*>(ui.mAuthCaption2), static_cast<QWidget*>(ui.mPassword)})
+    const QList<QWidget*> controls = {
+        ui.mIsUseProxy,          ui.mProxyCaption1, ui.mProxyHost, ui.mProxyCaption2, ui.mProxyPort,
+        ui.mIsUseAuthentication, ui.mAuthCaption1,  ui.mUserName,  ui.mAuthCaption2,  ui.mPassword};
+    for (QWidget* control : controls)
         control->hide();
 }
 #else
