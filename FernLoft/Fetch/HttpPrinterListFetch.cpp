@@ -23,23 +23,25 @@ bool hasAcceptedCode(const QString& name, const QStringList& supportedIotTypes)
 } // namespace
 
 HttpPrinterListFetch::Result HttpPrinterListFetch::_taskGetPrinterList(const DestinationInfo& working,
-                                                                       const QStringList& supportedIotTypes)
+                                                                       const QStringList& supportedIotTypes,
+                                                                       const QZHTTPRequest::SendOptions& options)
 {
     const std::optional<QUrl> url = QZHTTPRequest::fernQuillCgiUrl(working.nbpZone(), &working);
     if (!url)
         return {Failure::NoUrl, {}};
-    return _getPrinterList(*url, working, supportedIotTypes);
+    return _getPrinterList(*url, working, supportedIotTypes, options);
 }
 
 HttpPrinterListFetch::Result HttpPrinterListFetch::_getPrinterList(const QUrl& url, const DestinationInfo& param,
-                                                                   const QStringList& supportedIotTypes)
+                                                                   const QStringList& supportedIotTypes,
+                                                                   const QZHTTPRequest::SendOptions& options)
 {
     const QString body =
         QZHTTPRequest::commandString(QString::fromLatin1(PrintServerProtocol::kGetPrinterList), kFernQuillHttpCmdVer);
     // The transport writes -1 here for a server that never answered and for a connection that
     // did not open in time.
     int errType = 0;
-    const std::optional<Platform::PlistDict> reply = QZHTTPRequest::sendRequest(body, url, &param, &errType);
+    const std::optional<Platform::PlistDict> reply = QZHTTPRequest::sendRequest(body, url, &param, &errType, options);
     if (!reply)
         return {errType == -1 ? Failure::TimedOut : Failure::NoReply, {}};
     const Platform::PlistValue* list = reply->find(QString::fromLatin1(PrintServerProtocol::kPrinterList));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/QZHTTPRequest.h"
 #include "FernLoft/DestinationInfo.h"
 
 #include <QList>
@@ -44,9 +45,12 @@ public:
     // printer of that product keeps its first five characters as nbpProduct and the rest as
     // nbpObject, and a printer of another accepted product ends the whole fetch, dropping the
     // printers found before it.
-    static Result _taskGetPrinterList(const DestinationInfo& working, const QStringList& supportedIotTypes);
+    // The options go with the request (its limits, for one).
+    static Result _taskGetPrinterList(const DestinationInfo& working, const QStringList& supportedIotTypes,
+                                      const QZHTTPRequest::SendOptions& options = {});
     // Sends FQ_GETPRINTERLIST to the CGI URL and maps the reply.
-    static Result _getPrinterList(const QUrl& url, const DestinationInfo& param, const QStringList& supportedIotTypes);
+    static Result _getPrinterList(const QUrl& url, const DestinationInfo& param, const QStringList& supportedIotTypes,
+                                  const QZHTTPRequest::SendOptions& options = {});
     // The printer names of a "Y_PRINTER" value: entries ended by "/", each name up to its first
     // carriage return, leading white space and line ends skipped, empty entries skipped.
     static QStringList _parsePrinters(const QString& value);

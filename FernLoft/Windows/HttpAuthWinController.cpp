@@ -338,6 +338,11 @@ void HttpAuthWinController::_takeTypedValues()
 }
 
 #ifdef FERN_LAUNCHER_BUILD
+void HttpAuthWinController::setLookupLimits(const Platform::HttpStream::Limits& limits)
+{
+    m_lookupLimits = limits;
+}
+
 bool HttpAuthWinController::_checkEmptyProxyHost()
 {
     return false;
@@ -373,17 +378,21 @@ void HttpAuthWinController::_startFetch()
     const quint64 showing = m_showing;
     const DestinationInfo working = _httpDestination;
     const QStringList supported = AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    QZHTTPRequest::SendOptions options;
+#ifdef FERN_LAUNCHER_BUILD
+    options.limits = m_lookupLimits;
+#endif
     ++s_runningWorkers;
-    std::thread([showing, working, supported] { _threadProc(showing, working, supported); }).detach();
+    std::thread([showing, working, supported, options] { _threadProc(showing, working, supported, options); }).detach();
 }
 
 void HttpAuthWinController::_threadProc(quint64 showing, const DestinationInfo& working,
-                                        const QStringList& supportedIotTypes)
+                                        const QStringList& supportedIotTypes, const QZHTTPRequest::SendOptions& options)
 {
     FetchEnd end;
     end.showing = showing;
     try {
-        end.result = HttpPrinterListFetch::_taskGetPrinterList(working, supportedIotTypes);
+        end.result = HttpPrinterListFetch::_taskGetPrinterList(working, supportedIotTypes, options);
     } catch (const Platform::Exception& exception) {
         end.exception = exception;
     }

@@ -58,6 +58,10 @@ public:
     {
         return m_fetching;
     }
+#ifdef FERN_LAUNCHER_BUILD
+    // The limits of the lookup's request in place of the launcher's own (tests shorten them).
+    void setLookupLimits(const Platform::HttpStream::Limits& limits);
+#endif
     // Detached fetch workers that have not handed their result back yet, of every showing.
     static int runningWorkers()
     {
@@ -98,7 +102,8 @@ private:
     bool _refuseSettingName(bool refused, const QString& alertMessage);
     void _setEnabledControls(bool flag);
     void _startFetch();
-    static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes);
+    static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes,
+                            const QZHTTPRequest::SendOptions& options);
     void _updateAfterThreadExit(const FetchEnd& end);
     // 1 with the chosen printer as working destination, 0 when the choice was cancelled.
     int _choosePrinter();
@@ -117,5 +122,8 @@ private:
 
     quint64 m_showing = 0;
     bool m_fetching = false;
+#ifdef FERN_LAUNCHER_BUILD
+    std::optional<Platform::HttpStream::Limits> m_lookupLimits;
+#endif
     static std::atomic<int> s_runningWorkers;
 };

@@ -2,6 +2,7 @@
 // only the printers of the product selected in the main window.
 #include "FernLoft/Windows/HttpAuthWinController.h"
 
+#include "Common/QZHTTPRequest.h"
 #include "LauncherDestinationTest.h"
 #include "PrintTo.h"
 #include "TypeText.h"
@@ -113,10 +114,11 @@ TEST_F(LauncherLookupTest, OnlyPrintersOfTheSelectedProductAreTaken)
 
 TEST_F(LauncherLookupTest, AServerThatDoesNotAnswerIsADisconnection)
 {
-    Platform::HttpStream::Limits limits = m_savedLimits;
+    Platform::HttpStream::Limits limits = QZHTTPRequest::launcherLimits();
+    limits.connectMs = 300;
     limits.firstDataMs = 300;
     limits.idleMs = 300;
-    Platform::HttpStream::setDefaultLimits(limits);
+    controller().setLookupLimits(limits);
     struct Case {
         const char* name;
         QString key, value;
