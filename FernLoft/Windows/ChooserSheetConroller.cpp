@@ -7,9 +7,11 @@
 #include "Common/Windows/TableViewExtensions.h"
 #include "FernLoft/DestinationWindowKeys.h"
 #include "FernLoft/Fetch/WexcombeWrapper.h"
+#include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
 #include "FernLoft/Windows/HttpAuthWinController.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Ui.h"
 #include "ui_Chooser.h"
@@ -130,7 +132,7 @@ void ChooserSheetConroller::windowDidLoad()
     ui._addHttpSettingButton->setText(BSLocalizedString(kStrAdd));
     ui._editHttpSettingButton->setText(BSLocalizedString(kStrEdit));
     ui._titleHttpAddress->setText(BSLocalizedString(kStrAddress));
-    setTitleString(ui._titleIotType, BSLocalizedString(kStrPrinter));
+    _setupDestinationCaptions();
 
     ui._protocolSelector->clear();
     ui._protocolSelector->addItem(u"HTTP"_s, kHttpTag);
@@ -183,6 +185,13 @@ void ChooserSheetConroller::windowDidLoad()
 
 void ChooserSheetConroller::showSheet(QWidget* owner, EndSelector didEndSelector)
 {
+#ifdef FERN_LAUNCHER_BUILD
+    // Without a product there is no list to show.
+    if (!SelectedProduct::code()) {
+        Platform::Log::line(u"## showSheet: no product selected"_s);
+        return;
+    }
+#endif
     window();
     _sheetWillStart(std::move(didEndSelector));
     m_owner = owner;
@@ -205,9 +214,11 @@ void ChooserSheetConroller::_sheetWillStart(EndSelector didEndSelector)
     selectProtocol(popup);
     if (const int atIndex = popup->findData(kAppleTalkTag); atIndex >= 0)
         popup->removeItem(atIndex);
-    _setDestinationsByHttp(
-        AppPreference::sharedInstance().destinationInfoListForKey(PreferenceKeys::kDestinationsHttp));
+    _setDestinationsByHttp(AppPreference::sharedInstance().destinationInfoListForKey(_httpListKey()));
     _reloadDstList();
+#ifdef FERN_LAUNCHER_BUILD
+    _selectStoredRow();
+#endif
     _timer->start();
 }
 
@@ -222,9 +233,10 @@ void ChooserSheetConroller::_sheetDidEnd(int returnCode)
     m_window->setParent(nullptr, m_window->windowFlags() | Qt::Dialog);
     if (returnCode != 1)
         return;
-    AppPreference& preferences = AppPreference::sharedInstance();
-    preferences.saveDestinationInfoList(_destinationsByAt, PreferenceKeys::kDestinationsPap);
-    preferences.saveDestinationInfoList(_destinationsByHttp, PreferenceKeys::kDestinationsHttp);
+#ifndef FERN_LAUNCHER_BUILD
+    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByAt, PreferenceKeys::kDestinationsPap);
+#endif
+    _saveHttpList();
     if (_selector)
         _selector();
 }
@@ -236,6 +248,9 @@ void ChooserSheetConroller::sheetOK()
         return;
     }
     sLock.release();
+#ifdef FERN_LAUNCHER_BUILD
+    _storeSelectedRow(selectedRowOf(m_ui->_dstListView));
+#endif
     m_window->done(1);
 }
 
@@ -255,12 +270,6 @@ void ChooserSheetConroller::_setDestinationsByAt(const std::optional<QList<Desti
         _destinationsByAt = *list;
 }
 
-void ChooserSheetConroller::_setDestinationsByHttp(const std::optional<QList<DestinationInfo>>& list)
-{
-    if (list)
-        _destinationsByHttp = *list;
-}
-
 QList<DestinationInfo>& ChooserSheetConroller::_destinations()
 {
     return _isHttpMode ? _destinationsByHttp : _destinationsByAt;
@@ -274,7 +283,7 @@ void ChooserSheetConroller::_reloadDstList()
 
 void ChooserSheetConroller::_saveHttpList()
 {
-    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByHttp, PreferenceKeys::kDestinationsHttp);
+    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByHttp, _httpListKey());
 }
 
 void ChooserSheetConroller::selectProtocol(const QComboBox* sender)
@@ -323,12 +332,9 @@ void ChooserSheetConroller::_selectionDidChangeInDstList()
 {
     Ui::Chooser& ui = *m_ui;
     _updateButtonsEnableState(ui._dstListView);
-    ui._iotTypeCaption->clear();
     const int row = selectedRowOf(ui._dstListView);
-    if (selectedCount(ui._dstListView) == 1 && _isHttpMode && row < _destinations().size())
-        ui._httpAddressCaption->setText(_destinations().at(row).nbpZone());
-    else
-        ui._httpAddressCaption->clear();
+    const bool shown = selectedCount(ui._dstListView) == 1 && _isHttpMode && row < _destinations().size();
+    _showDestinationCaptions(shown ? &_destinations().at(row) : nullptr);
 }
 
 void ChooserSheetConroller::_selectionDidChangeInZoneList()
@@ -344,9 +350,12 @@ void ChooserSheetConroller::addHttpNode()
     destination.setNbpType(u"http"_s);
     if (!HttpAuthWinController::sharedInstance().showHttpAuthWin(destination, _destinationsByHttp, true))
         return;
-    if (!_appendIfNew(destination))
+    if (!_appendHttpDestination(destination))
         return;
     _saveHttpList();
+#ifdef FERN_LAUNCHER_BUILD
+    _writeStoredRow();
+#endif
 }
 
 void ChooserSheetConroller::editHttpNode()
@@ -364,6 +373,9 @@ void ChooserSheetConroller::editHttpNode()
     _reloadDstList();
     m_ui->_dstListView->selectRow(row);
     _saveHttpList();
+#ifdef FERN_LAUNCHER_BUILD
+    _writeStoredRow();
+#endif
 }
 
 bool ChooserSheetConroller::_appendIfNew(const DestinationInfo& destination)
@@ -381,8 +393,12 @@ void ChooserSheetConroller::delFromDstList()
 {
     QList<DestinationInfo>& list = _destinations();
     for (int row : selectedRowsDescending(m_ui->_dstListView)) {
-        if (row < list.size())
-            list.removeAt(row);
+        if (row >= list.size())
+            continue;
+        list.removeAt(row);
+#ifdef FERN_LAUNCHER_BUILD
+        _followStoredRowRemoved(row);
+#endif
     }
     _reloadDstList();
 }
@@ -394,6 +410,9 @@ void ChooserSheetConroller::_moveDestination(int row, int dropRow)
     const int oldIndex = row >= dropRow ? row + 1 : row;
     list.removeAt(oldIndex);
     const int newIndex = row < dropRow ? dropRow - 1 : dropRow;
+#ifdef FERN_LAUNCHER_BUILD
+    _followStoredRowMoved(row, newIndex);
+#endif
     _reloadDstList();
     m_ui->_dstListView->selectRow(newIndex);
 }
@@ -509,11 +528,20 @@ void ChooserSheetConroller::_threadGatherDestinationInZone(const QString& zone, 
     --sRunningThreads;
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher has no AppleTalk: no zone ever holds an entity.
+std::optional<Platform::PlistArray> ChooserSheetConroller::_nbpLookup(const QString&, const QString&, const QString&,
+                                                                      int)
+{
+    return Platform::PlistArray();
+}
+#else
 std::optional<Platform::PlistArray> ChooserSheetConroller::_nbpLookup(const QString& object, const QString& type,
                                                                       const QString& zone, int max)
 {
     return WexcombeWrapper::nbpLookup(object, type, zone, max);
 }
+#endif
 
 void ChooserSheetConroller::_timerFireMethod()
 {

@@ -22,9 +22,10 @@ class SelectPrinter;
 } // namespace Ui
 
 // The modal editor of one print-server destination: display name, server address, optional
-// proxy with an optional login. OK asks the server for its printers on a detached worker while
-// the editor keeps running with its controls disabled; the only printer, or the one chosen in
-// the printer-select window, is written back into the caller's destination.
+// proxy with an optional login (the launcher's destinations have neither: their controls stay
+// hidden, and its fetch keeps only the printers of the product selected in its main window). OK asks the server for its
+// printers on a detached worker while the editor keeps running with its controls disabled; the only printer, or the one
+// chosen in the printer-select window, is written back into the caller's destination.
 //
 // Each showing carries a token: a worker's result that comes back after its showing has ended
 // (or after a later OK of the same showing has been taken) is dropped.
@@ -47,13 +48,25 @@ public:
     void cancelButton();
     void okButtonFromSub();
     void cancelButtonFromSub();
+#ifndef FERN_LAUNCHER_BUILD
     void clickedUseProxy();
     void clickedUserAuthentication();
+#endif
 
     // A fetch of this showing is running (OK refused, controls disabled).
-    bool isFetching() const { return m_fetching; }
+    bool isFetching() const
+    {
+        return m_fetching;
+    }
+#ifdef FERN_LAUNCHER_BUILD
+    // The limits of the lookup's request in place of the launcher's own (tests shorten them).
+    void setLookupLimits(const Platform::HttpStream::Limits& limits);
+#endif
     // Detached fetch workers that have not handed their result back yet, of every showing.
-    static int runningWorkers() { return s_runningWorkers.load(); }
+    static int runningWorkers()
+    {
+        return s_runningWorkers.load();
+    }
 
 private:
     friend class Platform::SharedInstance<HttpAuthWinController>;
@@ -70,6 +83,18 @@ private:
     void _setPrinters(const QList<DestinationInfo>& printers);
     void _fillFields(const DestinationInfo& destination);
     void _takeTypedValues();
+    // The characters the server address may hold.
+    static QString _addressCharacterSet();
+    // Writes the fields of the accepted printer back into the caller's destination.
+    void _copyBackInto(DestinationInfo& destination) const;
+    bool _checkEmptyProxyHost();
+    void _takeProductOrProxy();
+#ifdef FERN_LAUNCHER_BUILD
+    void _hideProxyControls();
+#else
+    void _setupProxyControls(const QString& placeholder, const QString& printable);
+    void _fillProxyFields(const DestinationInfo& destination);
+#endif
     // Beeps, alerts and focuses the field when it is enabled and empty; YES then.
     bool _checkEmpty(QLineEdit* field, const QString& alertMessage);
     bool _isDuplicateName() const;
@@ -77,7 +102,8 @@ private:
     bool _refuseSettingName(bool refused, const QString& alertMessage);
     void _setEnabledControls(bool flag);
     void _startFetch();
-    static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes);
+    static void _threadProc(quint64 showing, const DestinationInfo& working, const QStringList& supportedIotTypes,
+                            const QZHTTPRequest::SendOptions& options);
     void _updateAfterThreadExit(const FetchEnd& end);
     // 1 with the chosen printer as working destination, 0 when the choice was cancelled.
     int _choosePrinter();
@@ -96,5 +122,8 @@ private:
 
     quint64 m_showing = 0;
     bool m_fetching = false;
+#ifdef FERN_LAUNCHER_BUILD
+    std::optional<Platform::HttpStream::Limits> m_lookupLimits;
+#endif
     static std::atomic<int> s_runningWorkers;
 };
