@@ -11,14 +11,26 @@ using namespace DestinationKeys;
 
 namespace {
 
-// The fields of the text form, in their order.
+// The fields of the text form, in their order; a field without a key is read and ignored.
 struct TextFormField {
-    const QString& key;
+    const QString* key;
     bool isInteger;
 };
 const TextFormField kTextFormFields[] = {
-    {kNbpZone, false}, {kNbpType, false},   {kNbpObject, false},
-    {kIotType, true},  {kIotSubType, true}, {kParamName, false},
+    {&kNbpZone, false},
+    {&kNbpType, false},
+    {&kNbpObject, false},
+    {&kIotType, true},
+    {&kIotSubType, true},
+    {&kParamName, false},
+#ifdef FERN_LAUNCHER_BUILD
+    // The launcher's readers take the product code from the eleventh field.
+    {nullptr, false},
+    {nullptr, false},
+    {nullptr, false},
+    {nullptr, false},
+    {&kNbpProduct, false},
+#endif
 };
 
 // What a string getter gives for an absent key.
@@ -89,11 +101,13 @@ std::optional<DestinationInfo> DestinationInfo::destinationInfoWithString(const 
         if (tab < 0)
             tab = line.size();
         const QStringView value = line.mid(pos, tab - pos);
-        if (field.isInteger)
-            info._setInt(leadingInt(value), field.key);
-        else
-            info._setString(value.toString(), field.key);
         pos = tab;
+        if (!field.key)
+            continue;
+        if (field.isInteger)
+            info._setInt(leadingInt(value), *field.key);
+        else
+            info._setString(value.toString(), *field.key);
     }
     if (!info.hasValidNames())
         return std::nullopt;
@@ -235,15 +249,36 @@ void DestinationInfo::setHostName(const QString& value)
     _setString(value, kHostName);
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+QString DestinationInfo::nbpProduct() const
+{
+    return _stringForKey(kNbpProduct, kNoText);
+}
+void DestinationInfo::setNbpProduct(const QString& value)
+{
+    _setString(value, kNbpProduct);
+}
+
+bool DestinationInfo::isHttpType() const
+{
+    return nbpType() == u"http";
+}
+
+QString DestinationInfo::popupName() const
+{
+    return isHttpType() ? httpDestinationName() : nbpZone() + u':' + nbpObject();
+}
+
+bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo* other) const
+{
+    return other && nbpProduct() == other->nbpProduct() && nbpObject() == other->nbpObject() &&
+           nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
+}
+#else
 bool DestinationInfo::isHttpType() const
 {
     // The printing application sends only to print servers, whatever "nbpType" holds.
     return true;
-}
-
-QString DestinationInfo::objectNameForDisplay() const
-{
-    return isHttpType() ? httpDestinationName() : nbpObject();
 }
 
 QString DestinationInfo::popupName() const
@@ -254,6 +289,12 @@ QString DestinationInfo::popupName() const
 bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo* other) const
 {
     return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
+}
+#endif
+
+QString DestinationInfo::objectNameForDisplay() const
+{
+    return isHttpType() ? httpDestinationName() : nbpObject();
 }
 
 QString DestinationInfo::_stringForKey(const QString& key, const QString& defaultValue) const

@@ -71,15 +71,47 @@ public:
     void setPassword(const QString& value);
     QString hostName() const;
     void setHostName(const QString& value);
+#ifdef FERN_LAUNCHER_BUILD
+    // The 5-character product code; the text form does not write it.
+    QString nbpProduct() const;
+    void setNbpProduct(const QString& value);
+#endif
 
-    // YES for a print-server destination; every destination of the printing application is one.
+    // YES for a print-server destination: every destination of the printing application, and in
+    // the launcher exactly those whose "nbpType" is "http".
     bool isHttpType() const;
     // The display name of a print-server destination, else the printer name.
     QString objectNameForDisplay() const;
-    // The title of the destination's item in destination popups.
+    // The title of the destination's item in destination popups: the display name of a
+    // print-server destination; in the launcher "zone:object" for any other.
     QString popupName() const;
-    // Same printer name, entity type and zone (exact strings); NO for nullptr.
+    // Same printer name, entity type and zone (exact strings), and in the launcher the same
+    // product code; NO for nullptr.
     bool isEqualTonNbpTuple(const DestinationInfo* other) const;
+
+#ifdef FERN_LAUNCHER_BUILD
+    // Lookups in the launcher's product table (ProductTable::read, afresh on every call), by the
+    // record's "iotType:iotSubType" entry. A missing table or entry gives "".
+    QString iotName() const;
+    QString ppdFileName() const;
+    QString panesTreeFileName() const;
+    QString convertTableFileName() const;
+    // Sets "iotType" and "iotSubType" from the first entry in file order whose "matchPrefix"
+    // begins "nbpObject"; 0 and 0 when none does.
+    void setupIotType();
+    // The part of "nbpObject" between its first and second "/"; a null string without both.
+    QString iotNumber() const;
+    // The product entry keyed "iotType:iotSubType"; nullopt when the table or the key is missing
+    // or the entry is not a dictionary.
+    std::optional<Platform::PlistDict> _infomationsForIot() const;
+    // The entry's value for the key: a string as it stands, a dictionary by the launcher's
+    // CFBundleShortVersionString; "" for anything else and for every miss.
+    QString _iotInfomationForKey(const QString& key) const;
+    // The type (subType NO) or sub-type (YES) in the key of the first entry whose "matchPrefix"
+    // begins the text. The key must hold a non-empty part before a ":"; 0 otherwise and when no
+    // entry matches.
+    static int _stringToIotType(const QString& text, bool subType);
+#endif
 
 private:
     QString _stringForKey(const QString& key, const QString& defaultValue) const;

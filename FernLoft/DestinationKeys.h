@@ -20,5 +20,7 @@ inline const QString kIsUseAuthentication = u"isUseAuthentication"_s;
 inline const QString kUserName = u"userName"_s;
 inline const QString kPassword = u"password"_s;
 inline const QString kHostName = u"hostName"_s;
+// The launcher's destinations name their printer product's 5-character code.
+inline const QString kNbpProduct = u"nbpProduct"_s;
 
 } // namespace DestinationKeys
