@@ -1,0 +1,54 @@
+#include "FernSpindle/OptionWinController.h"
+
+#include "Common/AppPreference.h"
+#include "Common/Windows/AppPreferencePopups.h"
+#include "Common/Windows/ControlUtil.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernSpindle/FernSpindleController.h"
+#include "Platform/Exception.h"
+#include "Platform/Log.h"
+
+#include <QComboBox>
+#include <QMainWindow>
+
+using namespace Qt::StringLiterals;
+
+OptionWinController::OptionWinController(QMainWindow* window, QComboBox* distinationPopup)
+    : m_window(window), _distinationPopup(distinationPopup), m_windowNibName(kWindowNibName),
+      m_frameAutosaveName(kFrameAutosaveName)
+{
+}
+
+void OptionWinController::clickedDistinationSetting()
+{
+    // Without a product no per-product list can be named, so the sheet does not open.
+    const FernSpindleController* controller = FernSpindleController::sharedInstance();
+    if (!controller || !controller->selectedProductCode())
+        return;
+    ChooserSheetConroller::sharedInstance().showSheet(m_window, [this] { _buildPrinterPupup(); });
+}
+
+void OptionWinController::_buildPrinterPupup()
+{
+    try {
+        AppPreferencePopups::buildDestinationInfoListPupup(_distinationPopup, nullptr);
+    } catch (const Platform::Exception& exception) {
+        Platform::Log::line(u"## exception caught in _buildPrinterPupup "_s + exception.name() + u" "_s +
+                            exception.reason());
+    }
+}
+
+void OptionWinController::selectPrinterPopup(QComboBox* popup)
+{
+    const QVariant selected = representedObjectOfSelectedItem(popup ? popup : _distinationPopup);
+    if (!selected.canConvert<DestinationInfo>())
+        return;
+    const DestinationInfo destination = selected.value<DestinationInfo>();
+    AppPreference::sharedInstance().setDestinationInfo(destination);
+    Platform::Log::line(u"selectPrinterPopup: "_s + destination.description());
+}
+
+void OptionWinController::cancelButton()
+{
+    m_window->close();
+}
