@@ -125,7 +125,7 @@ private:
 #ifdef FERN_LAUNCHER_BUILD
     void _selectStoredRow();
     void _storeSelectedRow();
-    void _storeFollowedRow();
+    void _writeStoredRow();
     void _followStoredRowRemoved(int row);
     void _followStoredRowMoved(int row, int newIndex);
 #endif
