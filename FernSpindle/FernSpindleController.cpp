@@ -8,6 +8,8 @@
 #include "Common/Windows/MenuUtil.h"
 #include "Common/Windows/PrintOrderWinController.h"
 #include "FernLoft/ProductTable.h"
+#include "FernLoft/SelectedProduct.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernSpindle/FernSpindleAppDelegate.h"
 #include "FernSpindle/LauncherKeys.h"
 #include "FernSpindle/LauncherProducts.h"
@@ -29,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +92,14 @@ FernSpindleController::FernSpindleController(Terminator terminator)
             [this](int index) { selectedProduct(productPopup()->itemData(index).toInt()); });
     connect(m_ui->_selectingAprinterButton, &QComboBox::activated, this,
             [this] { m_optionWinController->selectPrinterPopup(printerPopup()); });
+    // The windows below the main window ask it for the product, and the chooser's OK for Next's
+    // state; neither outlives the controller's use.
+    const QPointer<FernSpindleController> self(this);
+    SelectedProduct::setCodeSource([self] { return self ? self->selectedProductCode() : std::nullopt; });
+    ChooserSheetConroller::sharedInstance().setNextButtonAction([self] {
+        if (self)
+            self->_updateNextButton();
+    });
 }
 
 FernSpindleController::~FernSpindleController()
@@ -200,7 +211,7 @@ void FernSpindleController::_initSelectedRow()
     const std::optional<QString> code = selectedProductCode();
     Platform::Log::line(u"selectedProductCode: "_s + code.value_or(u"(null)"_s));
     if (code) {
-        const QString key = LauncherKeys::kDestinationsHttpIndex + *code;
+        const QString key = PreferenceKeys::kDestinationsHttpIndex + *code;
         defaults().registerDefaults({{key, -1}});
         if (!defaults().isStored(key))
             defaults().setObject(-1, key);
@@ -234,8 +245,14 @@ std::optional<QString> FernSpindleController::selectedProductCode() const
 
 bool FernSpindleController::_hasChosenRow(const QString& code)
 {
-    const Platform::PlistValue row = defaults().objectForKey(LauncherKeys::kDestinationsHttpIndex + code);
+    const Platform::PlistValue row = defaults().objectForKey(PreferenceKeys::kDestinationsHttpIndex + code);
     return row.isNumber() && row.toInt64() >= 0;
+}
+
+void FernSpindleController::_updateNextButton()
+{
+    const std::optional<QString> code = selectedProductCode();
+    nextButtonControl(code && _hasChosenRow(*code));
 }
 
 void FernSpindleController::nextButtonControl(bool enabled)
@@ -247,8 +264,7 @@ void FernSpindleController::selectedProduct(int tag)
 {
     defaults().setObject(tag, LauncherKeys::kSelectedProductIndex);
     defaults().synchronize();
-    const std::optional<QString> code = selectedProductCode();
-    nextButtonControl(code && _hasChosenRow(*code));
+    _updateNextButton();
 }
 
 // ---- Hand-over ----
@@ -263,8 +279,7 @@ void FernSpindleController::clickedNextButton()
     if (code) {
         const std::optional<QList<DestinationInfo>> list =
             AppPreference::sharedInstance().destinationInfoListForKey(PreferenceKeys::kDestinationsHttp + *code);
-        // A row that was never stored reads as the first.
-        const qint64 row = defaults().integerForKey(LauncherKeys::kDestinationsHttpIndex + *code);
+        const int row = ChooserSheetConroller::getSelectedDstListIndex();
         if (list && row >= 0 && row < list->size())
             destination = list->at(row);
     }

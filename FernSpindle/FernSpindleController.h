@@ -88,6 +88,7 @@ private:
     void _sheetDidEnd_ForPrintOrder(int result);
     void _bringToFront();
     QString _selectedProductTitle() const;
+    void _updateNextButton();
     // Next's rule: the product's stored row has a value (registered or stored) of 0 or more.
     static bool _hasChosenRow(const QString& code);
 

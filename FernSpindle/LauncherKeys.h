@@ -8,9 +8,8 @@ namespace LauncherKeys {
 
 using namespace Qt::StringLiterals;
 
-// User defaults of the launcher's domain; the list and its row end with the product's code.
+// User defaults of the launcher's domain (a product's list and row are in PreferenceKeys).
 inline const QString kSelectedProductIndex = u"selectedProduct_index"_s;
-inline const QString kDestinationsHttpIndex = u"destinations_http_index"_s;
 
 // Info.plist.
 inline const QString kQZSelectedInitProduct = u"QZSelectedInitProduct"_s;
