@@ -312,6 +312,7 @@ void FernSpindleController::droppedFiles(const QStringList& paths)
 
 void FernSpindleController::applicationOpenFiles(const QStringList& paths)
 {
+    Platform::Log::line(cocoaFormat(u"application:openFiles: %d path(s)"_s, int(paths.size())));
     if (!_filePathList.isEmpty())
         _bringToFront();
     _collectDocuments(paths);
