@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,6 +38,24 @@ QString launcherExecutable()
     return QStringLiteral(FERN_LAUNCHER_BUNDLE) + u"/Contents/MacOS/FernSpindle"_s;
 }
 
+// The processes of this user that run the executable with the environment entry: the copies that a
+// hand-over of this test started, which the test did not start itself.
+std::vector<pid_t> processesStartedWith(const QString& executable, const QByteArray& environmentEntry)
+{
+    std::vector<pid_t> found;
+    const QString target = QFileInfo(executable).canonicalFilePath();
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric || QFileInfo(u"/proc/"_s + entry + u"/exe"_s).canonicalFilePath() != target)
+            continue;
+        QFile environ(u"/proc/"_s + entry + u"/environ"_s);
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(environmentEntry))
+            found.push_back(pid_t(pid));
+    }
+    return found;
+}
+
 class FernSpindleAppTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -47,6 +66,7 @@ protected:
                 process->waitForFinished(5'000);
             }
         }
+        // Each was started on this test's behalf and is known by its id.
         for (const pid_t pid : m_otherPids)
             ::kill(pid, SIGKILL);
         for (const QString& path : m_listFiles)
@@ -124,13 +144,13 @@ protected:
                                                                  PreferenceKeys::kDestinationsHttpIndex + u"SMP01"_s);
     }
 
-    std::unique_ptr<FernSpindleController> launch(const QStringList& documents)
+    std::unique_ptr<FernSpindleController> launch(const QStringList& documents, int launchMs = kWaitMs)
     {
         auto controller = std::make_unique<FernSpindleController>([this] { ++m_terminated; });
         controller->awakeFromNib();
         controller->applicationWillFinishLaunching();
         HandOver::Limits limits;
-        limits.launchMs = 2'000;
+        limits.launchMs = launchMs;
         controller->setHandOverLimits(limits);
         for (const QString& document : documents) {
             Platform::Panels::setOpenResponder([document](const Platform::OpenPanelRequest&) {
@@ -201,12 +221,33 @@ TEST_F(FernSpindleHandOverTest, NextDeliversTheDocumentsAndTheDestinationToTheRu
     EXPECT_TRUE(waitForExit(quill));
 }
 
+TEST_F(FernSpindleHandOverTest, NextStartsTheProductWithTheListFileAndTheDocuments)
+{
+    const auto controller = launch({writeSampleDocument(m_dir, u"a.pdf"_s)});
+    Platform::LogCapture log;
+    controller->clickedNextButton();
+    rememberListFile(log);
+    const QString quill = QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents/MacOS/FernQuill"_s;
+    m_otherPids = processesStartedWith(quill, QByteArray(Platform::Log::kLogFileVariable) + '=' +
+                                                  QFile::encodeName(m_log.path()));
+    EXPECT_EQ(m_terminated, 1) << log.lines().join(u'\n').toStdString();
+    ASSERT_EQ(m_otherPids.size(), 1u) << "one copy started";
+    EXPECT_TRUE(waitForLine(u"###### run started with 2 document(s)"_s)) << logText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_sim.soapLog().isEmpty(); }, kWaitMs))
+        << "the destination of the list file was not asked";
+    const pid_t started = m_otherPids.front();
+    ::kill(started, SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(started)); }, kWaitMs));
+    m_otherPids.clear();
+}
+
 TEST_F(FernSpindleHandOverTest, AProductThatNeverTakesTheDocumentsLeavesTheLauncherOpen)
 {
     addHangingProduct();
     Platform::UserDefaults::standardUserDefaults().setObject(1, LauncherKeys::kSelectedProductIndex);
     Platform::UserDefaults::standardUserDefaults().setObject(0, PreferenceKeys::kDestinationsHttpIndex + u"HANG1"_s);
-    const auto controller = launch({writeSampleDocument(m_dir, u"a.pdf"_s)});
+    // The shortened limit for a started application to take commands.
+    const auto controller = launch({writeSampleDocument(m_dir, u"a.pdf"_s)}, 500);
     ASSERT_TRUE(controller->nextButton()->isEnabled());
     Platform::LogCapture log;
     controller->clickedNextButton();
