@@ -98,6 +98,7 @@ void insertProfileLine(PlistDict& dictionary, const QString& line)
     dictionary.insert(line.mid(start, equals - start), line.mid(equals + 1));
 }
 
+#ifndef FERN_LAUNCHER_BUILD
 // The account that held a destination's secret before accounts named their list; one account
 // was shared by every list and product copy that knew a destination of that name and zone.
 QString legacyCredentialAccount(const DestinationInfo& info)
@@ -143,6 +144,7 @@ bool storeSecret(Platform::CredentialStore& store, const QString& account, const
     store.removePassword(kCredentialService, legacyCredentialAccount(info));
     return true;
 }
+#endif
 
 [[noreturn]] void failAppletHandOver()
 {
@@ -173,6 +175,28 @@ Platform::StringEncoding AppPreference::stringEncodingForServer() const
 #endif
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher's own entry may hold, under its version, a dictionary of the same keys that
+// replaces it; a named application's entry is taken as it stands.
+PlistDict AppPreference::_entryForVersion(const PlistDict& entry, bool ownEntry)
+{
+    const QString version = BSPrincipalBundle().infoValue(kCFBundleShortVersionString).toString();
+    const PlistValue* byVersion = ownEntry && !version.isEmpty() ? entry.find(version) : nullptr;
+    return byVersion ? byVersion->toDict() : entry;
+}
+namespace {
+const QString kNoInfomationsLine = u"## fail to retrieve infomations dictionary"_s;
+}
+#else
+PlistDict AppPreference::_entryForVersion(const PlistDict& entry, bool)
+{
+    return entry;
+}
+namespace {
+const QString kNoInfomationsLine = u"##### fail to retrieve infomations dictionary"_s;
+}
+#endif
+
 PlistValue AppPreference::_infomationsForAppType(const QString& appName, const QString& key) const
 {
     const Platform::Bundle& bundle = BSPrincipalBundle();
@@ -181,10 +205,10 @@ PlistValue AppPreference::_infomationsForAppType(const QString& appName, const Q
         m_miscellaneous.valueForPath(bundle.pathForResource(kMiscellaneousResource, u"plist"_s));
     const PlistValue* entry = miscellaneous && !name.isEmpty() ? miscellaneous->find(name) : nullptr;
     if (!entry || !entry->isDict()) {
-        Platform::Log::line(u"##### fail to retrieve infomations dictionary"_s);
+        Platform::Log::line(kNoInfomationsLine);
         return {};
     }
-    return entry->toDict().value(key);
+    return _entryForVersion(entry->toDict(), appName.isNull()).value(key);
 }
 
 QString AppPreference::_productFolderNameWithAppName(const QString& appName) const
@@ -253,25 +277,62 @@ QString AppPreference::credentialAccount(const DestinationInfo& info, const QStr
     return parts.join(u'/');
 }
 
-std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
+// The stored list under the key as records, non-dictionary elements dropped; nullopt when the
+// key is absent.
+std::optional<QList<DestinationInfo>> AppPreference::_storedDestinationInfoList(const QString& key)
 {
     const PlistValue stored = Platform::UserDefaults::standardUserDefaults().objectForKey(key);
     if (!stored.isArray())
         return std::nullopt;
     QList<DestinationInfo> list;
-    Platform::CredentialStore& store = Platform::CredentialStore::shared();
     for (const PlistValue& element : stored.toArray()) {
-        auto info = DestinationInfo::destinationInfoWithDictionary(element);
-        if (!info)
-            continue;
-        if (!info->toDictionary().contains(DestinationKeys::kPassword)) {
-            auto secret = store.password(kCredentialService, credentialAccount(*info, key));
+        if (auto info = DestinationInfo::destinationInfoWithDictionary(element))
+            list << *info;
+    }
+    return list;
+}
+
+void AppPreference::_storeDestinationArray(const PlistArray& stored, const QString& key)
+{
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(stored, key);
+    if (!defaults.synchronize())
+        Platform::Log::line(u"##### fail to synchronize userDefaults"_s);
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher's destinations have no password, and its lists never reach the credential store,
+// where the printing application's copies keep theirs under accounts the launcher must not touch.
+std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
+{
+    return _storedDestinationInfoList(key);
+}
+
+void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key)
+{
+    PlistArray stored;
+    for (const DestinationInfo& info : list) {
+        PlistDict dictionary = info.toDictionary();
+        dictionary.remove(DestinationKeys::kPassword);
+        stored.push_back(dictionary);
+    }
+    _storeDestinationArray(stored, key);
+}
+#else
+std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(const QString& key) const
+{
+    std::optional<QList<DestinationInfo>> list = _storedDestinationInfoList(key);
+    if (!list)
+        return std::nullopt;
+    Platform::CredentialStore& store = Platform::CredentialStore::shared();
+    for (DestinationInfo& info : *list) {
+        if (!info.toDictionary().contains(DestinationKeys::kPassword)) {
+            auto secret = store.password(kCredentialService, credentialAccount(info, key));
             if (!secret)
-                secret = store.password(kCredentialService, legacyCredentialAccount(*info));
+                secret = store.password(kCredentialService, legacyCredentialAccount(info));
             if (secret)
-                info->setPassword(*secret);
+                info.setPassword(*secret);
         }
-        list << *info;
     }
     return list;
 }
@@ -280,9 +341,8 @@ std::optional<QList<DestinationInfo>> AppPreference::destinationInfoListForKey(c
 // secret: with the store out of reach the next run would otherwise have no password at all.
 void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key)
 {
-    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
     Platform::CredentialStore& store = Platform::CredentialStore::shared();
-    const PlistValue previous = defaults.objectForKey(key);
+    const PlistValue previous = Platform::UserDefaults::standardUserDefaults().objectForKey(key);
     const QHash<QString, PlistValue> clearText = storedClearTextByAccount(previous, key);
     QSet<QString> kept;
     PlistArray stored;
@@ -300,10 +360,9 @@ void AppPreference::saveDestinationInfoList(const QList<DestinationInfo>& list, 
         if (info && !kept.contains(credentialAccount(*info, key)))
             removeSecrets(store, credentialAccount(*info, key), *info);
     }
-    defaults.setObject(stored, key);
-    if (!defaults.synchronize())
-        Platform::Log::line(u"##### fail to synchronize userDefaults"_s);
+    _storeDestinationArray(stored, key);
 }
+#endif
 
 QStringList AppPreference::_subFolderPathArray(const QString& kind, bool create) const
 {

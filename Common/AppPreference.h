@@ -49,11 +49,12 @@ public:
 
     // The stored list under the key, each destination with its password back from the credential
     // store (or from a "password" entry of older data); non-dictionary elements are dropped;
-    // nullopt when the key is absent.
+    // nullopt when the key is absent. The launcher's build asks no credential store.
     std::optional<QList<DestinationInfo>> destinationInfoListForKey(const QString& key) const;
     // Stores the list without passwords and synchronizes; each password goes to the credential
     // store, and the secrets of destinations that left the list, or lost their password, are removed.
     // A secret of older data found under "<paramName>@<nbpZone>" moves to the list's own account.
+    // The launcher's build drops a "password" entry and touches no credential store.
     void saveDestinationInfoList(const QList<DestinationInfo>& list, const QString& key);
     // The credential-store account of a destination in the list under the key: the defaults
     // domain, the key, the display name and the server address, each percent-encoded, joined by "/".
@@ -92,7 +93,12 @@ private:
     friend class Platform::SharedInstance<AppPreference>;
     AppPreference();
 
+    // The value under the key of the application's "miscellaneous" entry (the bundle's own for a
+    // null name; in the launcher the version's sub-dictionary of it when there is one).
     Platform::PlistValue _infomationsForAppType(const QString& appName, const QString& key) const;
+    static Platform::PlistDict _entryForVersion(const Platform::PlistDict& entry, bool ownEntry);
+    static std::optional<QList<DestinationInfo>> _storedDestinationInfoList(const QString& key);
+    static void _storeDestinationArray(const Platform::PlistArray& stored, const QString& key);
     QString _productFolderNameWithAppName(const QString& appName) const;
     QString _subFolderNameWithAppName(const QString& appName) const;
     QStringList _subFolderPathArray(const QString& kind, bool create) const;

@@ -14,6 +14,8 @@ namespace {
 // The reply is read in pieces of at most this many bytes.
 constexpr qint64 kReadPieceBytes = 128;
 
+const QString& kLogPrefix = QZHTTPRequest::logPrefix();
+
 using Kind = Platform::TransportFailure::Kind;
 
 int remainingMs(int limitMs, const QElapsedTimer& since)
@@ -27,7 +29,7 @@ void reportFailure(const Platform::HttpStream& stream, const QString& operation)
     if (stream.error().domain == Platform::HttpStream::ErrorDomain::POSIX)
         reportStreamError(stream.error(), operation);
     else if (stream.failure())
-        Platform::Log::line(u"##### "_s + operation + u": "_s + stream.failure()->describe());
+        Platform::Log::line(kLogPrefix + operation + u": "_s + stream.failure()->describe());
 }
 
 Platform::TransportFailure failureOf(Kind kind)
@@ -37,16 +39,40 @@ Platform::TransportFailure failureOf(Kind kind)
 
 } // namespace
 
+#ifdef FERN_LAUNCHER_BUILD
+const QString& QZHTTPRequest::logPrefix()
+{
+    static const QString prefix = u"## "_s;
+    return prefix;
+}
+
+Platform::HttpStream::Limits QZHTTPRequest::launcherLimits()
+{
+    Platform::HttpStream::Limits limits;
+    limits.connectMs = kLauncherFirstDataMs;
+    limits.firstDataMs = kLauncherFirstDataMs;
+    limits.idleMs = kLauncherReplyMs;
+    limits.replyOverallMs = kLauncherReplyMs;
+    return limits;
+}
+#else
+const QString& QZHTTPRequest::logPrefix()
+{
+    static const QString prefix = u"##### "_s;
+    return prefix;
+}
+#endif
+
 void reportStreamError(const Platform::HttpStream::Error& error, const QString& operation)
 {
     if (error.code == 0)
         return;
     switch (error.domain) {
     case Platform::HttpStream::ErrorDomain::POSIX:
-        Platform::Log::line(u"##### "_s + operation + u" posixError:<"_s + qt_error_string(error.code) + u'>');
+        Platform::Log::line(kLogPrefix + operation + u" posixError:<"_s + qt_error_string(error.code) + u'>');
         break;
     case Platform::HttpStream::ErrorDomain::MacOSStatus:
-        Platform::Log::line(u"##### "_s + operation + u" macError="_s + QString::number(error.code));
+        Platform::Log::line(kLogPrefix + operation + u" macError="_s + QString::number(error.code));
         break;
     default:
         break;
@@ -142,8 +168,8 @@ Platform::TransportResult<QByteArray> QZHTTPRequest::readReply()
             return *mStreamRef->failure();
         }
         if (reply.size() + count > limits.maxBodyBytes) {
-            Platform::Log::line(u"##### readResponse: the reply exceeds "_s + QString::number(limits.maxBodyBytes) +
-                                u" bytes"_s);
+            Platform::Log::line(kLogPrefix + u"readResponse: the reply exceeds "_s +
+                                QString::number(limits.maxBodyBytes) + u" bytes"_s);
             return failureOf(Kind::ReplyTooLarge);
         }
         reply.append(piece, count);
@@ -159,12 +185,12 @@ Platform::TransportResult<QByteArray> QZHTTPRequest::readReply()
             // Without a length a pause is the only end a body has; with one, the rest is missing.
             if (!reply.isEmpty() && !mStreamRef->contentLength())
                 return reply;
-            Platform::Log::line(u"##### readResponse: the reply paused for "_s + QString::number(limits.idleMs) +
+            Platform::Log::line(kLogPrefix + u"readResponse: the reply paused for "_s + QString::number(limits.idleMs) +
                                 u" ms before it was complete"_s);
             return failureOf(Kind::IdleTimeout);
         }
         if (received == 0 && sinceStart.elapsed() >= limits.firstDataMs) {
-            Platform::Log::line(u"##### readResponse: no reply within "_s + QString::number(limits.firstDataMs) +
+            Platform::Log::line(kLogPrefix + u"readResponse: no reply within "_s + QString::number(limits.firstDataMs) +
                                 u" ms"_s);
             return failureOf(Kind::FirstDataTimeout);
         }

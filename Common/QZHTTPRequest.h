@@ -23,7 +23,7 @@ class AbortToken;
 inline constexpr int kFernQuillHttpCmdVer = PrintServerProtocol::kFernQuillHttpCmdVer;
 
 // Logs a stream error under an operation name: nothing for code 0, the POSIX domain as
-// "##### <operation> posixError:<text>", the status domain as "##### <operation> macError=<code>";
+// "<prefix><operation> posixError:<text>", the status domain as "<prefix><operation> macError=<code>";
 // other domains are not logged.
 void reportStreamError(const Platform::HttpStream::Error& error, const QString& operation);
 
@@ -50,6 +50,16 @@ class QZHTTPRequest {
 public:
     using SendOptions = QZHTTPRequestSendOptions;
 
+    // The prefix of the request's log lines.
+    static const QString& logPrefix();
+#ifdef FERN_LAUNCHER_BUILD
+    // The launcher's limits, for a send without limits of its own: the connection and the first
+    // reply byte within 5 s, the whole reply within 10 s.
+    static constexpr int kLauncherFirstDataMs = 5'000;
+    static constexpr int kLauncherReplyMs = 10'000;
+    static Platform::HttpStream::Limits launcherLimits();
+#endif
+
     // nullptr when the method is null or the URL empty.
     static std::unique_ptr<QZHTTPRequest> request(const QString& method, const QUrl& url);
 
@@ -61,9 +71,15 @@ public:
     void setBody(const QByteArray& body);
     void setBodyFileRange(const Platform::HttpFileRange& range);
     // Used by the next createStream; the shared defaults until set.
-    void setLimits(const Platform::HttpStream::Limits& limits) { m_limits = limits; }
+    void setLimits(const Platform::HttpStream::Limits& limits)
+    {
+        m_limits = limits;
+    }
     // Used by the next createStream; none until set.
-    void setAbortToken(const Platform::AbortToken* abort) { m_abort = abort; }
+    void setAbortToken(const Platform::AbortToken* abort)
+    {
+        m_abort = abort;
+    }
     void setHeader(const QString& name, const QString& value);
     void createStream();
     void setProxy(const QString& host, int port);
@@ -134,6 +150,8 @@ public:
 private:
     QZHTTPRequest() = default;
 
+    void _setLimitsFor(const SendOptions& options);
+    void _setDestinationProxy(const DestinationInfo* param);
     // The destination's server address host when the URL was formed from it, else the URL's host.
     static QString hostAsTyped(const QUrl& url, const DestinationInfo* param);
 

@@ -67,6 +67,29 @@ void QZHTTPRequest::_setMavoHeader(quint32 length)
     setHeader(u"X-QORA-Language"_s, u"Japanese"_s);
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher's replies are short: without limits of the caller's own they get the launcher's,
+// not the shared defaults. Its destinations have no proxy of their own.
+void QZHTTPRequest::_setLimitsFor(const SendOptions& options)
+{
+    setLimits(options.limits.value_or(launcherLimits()));
+}
+
+void QZHTTPRequest::_setDestinationProxy(const DestinationInfo*) {}
+#else
+void QZHTTPRequest::_setLimitsFor(const SendOptions& options)
+{
+    if (options.limits)
+        setLimits(*options.limits);
+}
+
+void QZHTTPRequest::_setDestinationProxy(const DestinationInfo* param)
+{
+    if (param && param->isUseProxy())
+        setProxy(param->proxyHost(), param->proxyPort());
+}
+#endif
+
 Platform::TransportResult<QByteArray> QZHTTPRequest::postForReply(const QByteArray& body, const QString& method,
                                                                   const QUrl& url, const DestinationInfo* param,
                                                                   const SendOptions& options)
@@ -77,13 +100,11 @@ Platform::TransportResult<QByteArray> QZHTTPRequest::postForReply(const QByteArr
     if (!body.isEmpty())
         request->setBody(body);
     request->setBodyFileRange(options.fileRange);
-    if (options.limits)
-        request->setLimits(*options.limits);
+    request->_setLimitsFor(options);
     request->setAbortToken(options.abort);
     request->_setMavoHeader(quint32(request->mMessageRef->bodyLength()));
     request->createStream();
-    if (param && param->isUseProxy())
-        request->setProxy(param->proxyHost(), param->proxyPort());
+    request->_setDestinationProxy(param);
     proxySetting(*request, url, hostAsTyped(url, param));
     if (const std::optional<Platform::TransportFailure> failure = request->openForReply())
         return *failure;
@@ -111,7 +132,8 @@ Platform::TransportResult<QByteArray> QZHTTPRequest::encodedBody(const QString& 
 {
     const std::optional<QByteArray> bytes = Platform::TextCodec::encode(body, encoding);
     if (!bytes) {
-        Platform::Log::line(u"##### sendRequest: the request holds characters the server encoding cannot hold"_s);
+        Platform::Log::line(logPrefix() +
+                            u"sendRequest: the request holds characters the server encoding cannot hold"_s);
         return Platform::TransportFailure{Platform::TransportFailure::Kind::BadRequest, EILSEQ, 0};
     }
     return *bytes;

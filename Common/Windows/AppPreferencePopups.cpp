@@ -5,6 +5,7 @@
 #include "Common/FavoriteFile.h"
 #include "Common/PreferenceKeys.h"
 #include "Common/Windows/ControlUtil.h"
+#include "Platform/Exception.h"
 #include "Platform/Log.h"
 
 #include <QComboBox>
@@ -96,6 +97,41 @@ void buildFavoritePopup(QComboBox* popup)
     popup->setCurrentIndex(0);
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+namespace {
+
+bool fillDestinationPopup(QComboBox* popup, const DestinationInfo* infoInScript, const QString& productCode)
+{
+    const QString remembered = popup->currentIndex() >= 0 ? popup->currentText() : QString();
+    popup->clear();
+    const std::optional<QList<DestinationInfo>> list =
+        productCode.isEmpty() ? std::nullopt : prefs().destinationInfoListForKey(kDestinationsHttp + productCode);
+    for (const DestinationInfo& info : list.value_or(QList<DestinationInfo>()))
+        popup->addItem(info.popupName(), QVariant::fromValue(info));
+    if (!infoInScript)
+        return selectWithTitle(popup, remembered, 0);
+    if (popup->findText(infoInScript->popupName(), Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return true;
+    popup->addItem(infoInScript->popupName(), QVariant::fromValue(*infoInScript));
+    popup->setCurrentIndex(popup->count() - 1);
+    return false;
+}
+
+} // namespace
+
+bool buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoInScript, const QString& productCode)
+{
+    try {
+        return fillDestinationPopup(popup, infoInScript, productCode);
+    } catch (const Platform::Exception& e) {
+        Platform::Log::line(u"## exception caught in buildDestinationInfoListPupup %1 %2"_s.arg(e.name(), e.reason()));
+    } catch (const std::exception& e) {
+        Platform::Log::line(
+            u"## exception caught in buildDestinationInfoListPupup %1"_s.arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+#else
 int buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoInScript)
 {
     try {
@@ -114,5 +150,6 @@ int buildDestinationInfoListPupup(QComboBox* popup, const DestinationInfo* infoI
         return 1;
     }
 }
+#endif
 
 } // namespace AppPreferencePopups

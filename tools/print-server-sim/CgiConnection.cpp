@@ -350,6 +350,20 @@ QStringList CgiConnection::printers(const QString& command) const
     return m_scenario.value(command, u"printers"_s, u"SMP01Sample"_s).split(u',', Qt::SkipEmptyParts);
 }
 
+QList<QByteArray> CgiConnection::printerBytes(const QString& command) const
+{
+    const QString given = m_scenario.value(command, u"printer-bytes"_s);
+    QList<QByteArray> names;
+    if (given.isEmpty()) {
+        for (const QString& printer : printers(command))
+            names << printer.toUtf8();
+    } else {
+        for (const QString& printer : given.split(u',', Qt::SkipEmptyParts))
+            names << QByteArray::fromPercentEncoding(printer.toLatin1());
+    }
+    return names;
+}
+
 bool CgiConnection::isKnownPrinter(const QString& name) const
 {
     for (const QString& printer : printers(QString())) {
@@ -396,8 +410,8 @@ QByteArray CgiConnection::answerPrinterList(const QString& command)
     // Each entry: the name, a carriage return and a state text, ended by "/"; the whole value
     // travels percent-encoded.
     QByteArray list;
-    for (const QString& printer : printers(command))
-        list += printer.toUtf8() + "\ridle" + Protocol::kPrinterListEntryEnd;
+    for (const QByteArray& printer : printerBytes(command))
+        list += printer + "\ridle" + Protocol::kPrinterListEntryEnd;
     return resultLine(m_scenario.intValue(command, u"result"_s, Protocol::kResultOk)) + Protocol::kPrinterList + '=' +
            list.toPercentEncoding("/") + '\n';
 }

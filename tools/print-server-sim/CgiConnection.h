@@ -46,6 +46,8 @@ private:
     QByteArray answerPrinterList(const QString& command);
     bool isKnownPrinter(const QString& name) const;
     QStringList printers(const QString& command) const;
+    // The names of the printer list as the reply carries them ("printer-bytes" or "printers" in UTF-8).
+    QList<QByteArray> printerBytes(const QString& command) const;
     void resetConnection();
     void sendReply(const QString& command, int status, const QByteArray& body);
     QByteArray replyHead(int status, qsizetype bodySize, int badHead, bool withLength, bool closeAfter) const;

@@ -14,6 +14,7 @@ constexpr const char16_t* kKnownKeys[] = {
     u"result",
     u"isstart",
     u"printers",
+    u"printer-bytes",
     u"status",
     u"delay-ms",
     u"pieces",
