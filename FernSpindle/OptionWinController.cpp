@@ -5,7 +5,6 @@
 #include "Common/Windows/ControlUtil.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernSpindle/FernSpindleController.h"
-#include "Platform/Exception.h"
 #include "Platform/Log.h"
 
 #include <QComboBox>
@@ -30,12 +29,11 @@ void OptionWinController::clickedDistinationSetting()
 
 void OptionWinController::_buildPrinterPupup()
 {
-    try {
-        AppPreferencePopups::buildDestinationInfoListPupup(_distinationPopup, nullptr);
-    } catch (const Platform::Exception& exception) {
-        Platform::Log::line(u"## exception caught in _buildPrinterPupup "_s + exception.name() + u" "_s +
-                            exception.reason());
-    }
+    const FernSpindleController* controller = FernSpindleController::sharedInstance();
+    const std::optional<QString> code = controller ? controller->selectedProductCode() : std::nullopt;
+    // The earlier title gone, the item selected in its place becomes the current destination.
+    if (!AppPreferencePopups::buildDestinationInfoListPupup(_distinationPopup, nullptr, code.value_or(QString())))
+        selectPrinterPopup(nullptr);
 }
 
 void OptionWinController::selectPrinterPopup(QComboBox* popup)

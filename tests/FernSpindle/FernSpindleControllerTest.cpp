@@ -6,7 +6,9 @@
 #include "Common/AppPreference.h"
 #include "Common/PreferenceKeys.h"
 #include "Common/Windows/PrintOrderWinController.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernSpindle/LauncherKeys.h"
+#include "FernSpindle/OptionWinController.h"
 #include "LauncherBundle.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
@@ -14,8 +16,10 @@
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -239,6 +243,49 @@ TEST_F(FernSpindleControllerTest, AFailingScriptLeavesTheLauncherOpenWithTheStor
     file.close();
     QFile::remove(listFile);
     Platform::Clock::setShared(nullptr);
+}
+
+TEST_F(FernSpindleControllerTest, TheChoosersOkSetsNextAndRefillsThePrinterPopupWithTheProductsList)
+{
+    defaults().setObject(0, LauncherKeys::kSelectedProductIndex);
+    const QString server = u"10.0.0.5:8080\thttp\t"_s;
+    AppPreference::sharedInstance().saveDestinationInfoList(
+        {*DestinationInfo::destinationInfoWithString(server + u"first\t3\t1\tFirst"_s),
+         *DestinationInfo::destinationInfoWithString(server + u"second\t3\t1\tSecond"_s)},
+        PreferenceKeys::kDestinationsHttp + u"00001"_s);
+    const auto controller = launch();
+    controller->window()->show();
+    ASSERT_FALSE(controller->nextButton()->isEnabled());
+    controller->optionWinController().clickedDistinationSetting();
+    ChooserSheetConroller& chooser = ChooserSheetConroller::sharedInstance();
+    ASSERT_TRUE(chooser.window()->isVisible());
+    auto* list = chooser.window()->findChild<QAbstractItemView*>(u"_dstListView"_s);
+    ASSERT_NE(list, nullptr);
+    list->selectionModel()->select(list->model()->index(1, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    chooser.sheetOK();
+    EXPECT_EQ(defaults().integerForKey(PreferenceKeys::kDestinationsHttpIndex + u"00001"_s), 1);
+    EXPECT_TRUE(controller->nextButton()->isEnabled());
+    QComboBox* printers = controller->printerPopup();
+    ASSERT_EQ(printers->count(), 2);
+    EXPECT_EQ(printers->itemText(0), u"First"_s);
+    EXPECT_EQ(printers->itemText(1), u"Second"_s);
+    // The earlier title was the window description's, so the first item became current.
+    ASSERT_TRUE(AppPreference::sharedInstance().getDestinationInfo());
+    EXPECT_EQ(AppPreference::sharedInstance().getDestinationInfo()->nbpObject(), u"first"_s);
+}
+
+TEST_F(FernSpindleControllerTest, WithoutAProductCodeTheChooserDoesNotOpen)
+{
+    const LauncherBundle bundle(
+        PlistDict{{u"3:1"_s, PlistDict{{u"iotName"_s, u"No code"_s}, {u"matchProduct"_s, u"T10"_s}}}});
+    ASSERT_TRUE(bundle.addApplication(u"T10"_s));
+    Platform::LogCapture log;
+    const auto controller = launch();
+    EXPECT_TRUE(log.contains(LauncherKeys::kLogNoProductCode));
+    EXPECT_FALSE(controller->nextButton()->isEnabled());
+    controller->optionWinController().clickedDistinationSetting();
+    EXPECT_FALSE(ChooserSheetConroller::sharedInstance().window()->isVisible());
 }
 
 TEST_F(FernSpindleControllerTest, ClosingTheMainWindowQuitsWithThePrintOrderWindow)
