@@ -7,6 +7,7 @@
 #include "FernSpindle/LauncherKeys.h"
 #include "LauncherBundle.h"
 #include "LogCapture.h"
+#include "Platform/Bundle.h"
 #include "Platform/Panels.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
@@ -235,6 +236,36 @@ TEST_F(FernSpindleHandOverTest, NextStartsTheProductWithTheListFileAndTheDocumen
     EXPECT_TRUE(waitForLine(u"###### run started with 2 document(s)"_s)) << logText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_sim.soapLog().isEmpty(); }, kWaitMs))
         << "the destination of the list file was not asked";
+    const pid_t started = m_otherPids.front();
+    ::kill(started, SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(started)); }, kWaitMs));
+    m_otherPids.clear();
+}
+
+TEST_F(FernSpindleHandOverTest, TheLaunchersOwnBundleHandsTheSecondProductToItsOwnCopy)
+{
+    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_LAUNCHER_BUNDLE));
+    Platform::UserDefaults::resetStandardUserDefaults();
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(1, LauncherKeys::kSelectedProductIndex);
+    AppPreference::sharedInstance().saveDestinationInfoList(
+        {*DestinationInfo::destinationInfoWithString(m_sim.hostPort() + u"\thttp\tT10A\t3\t1\tTern desk"_s)},
+        PreferenceKeys::kDestinationsHttp + u"00001"_s);
+    defaults.setObject(0, PreferenceKeys::kDestinationsHttpIndex + u"00001"_s);
+    const auto controller = launch({writeSampleDocument(m_dir, u"a.pdf"_s)});
+    ASSERT_EQ(controller->selectedProductCode(), u"00001"_s);
+    Platform::LogCapture log;
+    controller->clickedNextButton();
+    rememberListFile(log);
+    const QByteArray logEntry = QByteArray(Platform::Log::kLogFileVariable) + '=' + QFile::encodeName(m_log.path());
+    const QString resources = QStringLiteral(FERN_LAUNCHER_BUNDLE) + u"/Contents/Resources/"_s;
+    m_otherPids = processesStartedWith(resources + u"VK FernHarbour for Tern.app/Contents/MacOS/FernQuill"_s, logEntry);
+    EXPECT_EQ(m_terminated, 1) << log.lines().join(u'\n').toStdString();
+    ASSERT_EQ(m_otherPids.size(), 1u) << "the second product's copy started";
+    EXPECT_TRUE(
+        processesStartedWith(QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents/MacOS/FernQuill"_s, logEntry).empty())
+        << "not the Sample's";
+    EXPECT_TRUE(waitForLine(u"###### run started with 2 document(s)"_s)) << logText().toStdString();
     const pid_t started = m_otherPids.front();
     ::kill(started, SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(started)); }, kWaitMs));
