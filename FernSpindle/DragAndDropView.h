@@ -12,10 +12,8 @@ class DragAndDropView : public QWidget {
 public:
     class Delegate {
     public:
+        virtual ~Delegate() = default;
         virtual void droppedFiles(const QStringList& paths) = 0;
-
-    protected:
-        ~Delegate() = default;
     };
 
     explicit DragAndDropView(QWidget* parent = nullptr);

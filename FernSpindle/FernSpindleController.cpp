@@ -418,6 +418,7 @@ bool FernSpindleController::eventFilter(QObject* watched, QEvent* event)
     // Nothing brings the launcher back without its main window, so closing it quits, and the
     // print-order window goes with it.
     if (watched == m_window.get() && event->type() == QEvent::Close) {
+        defaults().setFrameForAutosaveName(m_window->geometry(), m_optionWinController->frameAutosaveName());
         PrintOrderWinController::sharedInstance().window()->close();
         defaults().synchronize();
         m_terminator();

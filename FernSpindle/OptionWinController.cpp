@@ -13,8 +13,7 @@
 using namespace Qt::StringLiterals;
 
 OptionWinController::OptionWinController(QMainWindow* window, QComboBox* distinationPopup)
-    : m_window(window), _distinationPopup(distinationPopup), m_windowNibName(kWindowNibName),
-      m_frameAutosaveName(kFrameAutosaveName)
+    : m_window(window), _distinationPopup(distinationPopup)
 {
 }
 

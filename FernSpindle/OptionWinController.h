@@ -11,7 +11,7 @@ class QMainWindow;
 class OptionWinController : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kWindowNibName = QStringLiteral("Option");
+    // The main window's frame is kept under this name.
     static inline const QString kFrameAutosaveName = QStringLiteral("MainWindow");
 
     OptionWinController(QMainWindow* window, QComboBox* distinationPopup);
@@ -25,12 +25,9 @@ public:
     void selectPrinterPopup(QComboBox* popup);
     void cancelButton();
 
-    QString windowNibName() const { return m_windowNibName; }
-    QString frameAutosaveName() const { return m_frameAutosaveName; }
+    QString frameAutosaveName() const { return kFrameAutosaveName; }
 
 private:
     QMainWindow* m_window;
     QComboBox* _distinationPopup;
-    QString m_windowNibName;
-    QString m_frameAutosaveName;
 };

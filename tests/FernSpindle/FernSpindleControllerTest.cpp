@@ -296,6 +296,7 @@ TEST_F(FernSpindleControllerTest, ClosingTheMainWindowQuitsWithThePrintOrderWind
     ASSERT_TRUE(PrintOrderWinController::sharedInstance().window()->isVisible());
     controller->cancelButton();
     EXPECT_EQ(m_terminated, 1);
+    EXPECT_EQ(defaults().frameForAutosaveName(u"MainWindow"_s), controller->window()->geometry());
     EXPECT_FALSE(PrintOrderWinController::sharedInstance().window()->isVisible());
 }
 
