@@ -4,6 +4,7 @@
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 
+#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -235,6 +236,25 @@ TEST_F(WebServiceClientTest, FailuresGiveFewerRowsAndTheirLogLines)
             EXPECT_TRUE(log.contains(c.logLine)) << c.name << ": " << log.lines().join(u'|').toStdString();
     }
     EXPECT_EQ(m_sim.soapLog().filter(u" getStackerInfoList 200"_s).size() >= 2, true);
+}
+
+bool hasIPv6Loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
+// A destination may hold an IPv6 address in brackets and without a port.
+TEST_F(WebServiceClientTest, ABracketedIPv6AddressWithoutAPortReachesTheServer)
+{
+    if (!hasIPv6Loopback())
+        GTEST_SKIP() << "this machine has no IPv6 loopback address (::1)";
+    PrintServerSim v6(u"::1"_s);
+    ASSERT_TRUE(v6.start()) << v6.errorString().toStdString();
+    v6.setSoapData(R"({"getFeederInfoList": [["status","OK"],["ary",{"list":[{"dict":[["Number","3"]]}]}]]})");
+    EXPECT_EQ(m_client.getFeederInfoList(u"[::1]"_s), Rows({{u"3"_s, u"Number"_s}}));
+    ASSERT_EQ(v6.soapRequestCount(), 1);
+    EXPECT_TRUE(v6.soapRequest(1).startsWith("POST / HTTP/1.1\r\n")) << v6.soapRequest(1).toStdString();
 }
 
 TEST_F(WebServiceClientTest, NoAddressMakesNoQuery)
