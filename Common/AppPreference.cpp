@@ -424,13 +424,18 @@ std::optional<QString> AppPreference::saveFavoriteOnFavoriteDirectory(const QStr
     return path;
 }
 
-std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(const QString& path) const
+std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(const QString& path,
+                                                                            Platform::OutsideFileFailure* failure) const
 {
+    if (failure)
+        *failure = Platform::OutsideFileFailure::None;
     if (path.isEmpty())
         return std::nullopt;
     // Profile folders are shared by the machine's users: only regular files of this user or root
     // are read, never past the cap, and never by an open that could block.
     const Platform::OutsideFile file = Platform::readOutsideFile(path, kMaxProfileBytes);
+    if (failure)
+        *failure = file.failure;
     if (file.failure == Platform::OutsideFileFailure::NotFound)
         throw Platform::Exception(u"File not found"_s, Platform::cocoaFormat(u"%@ not found"_s, path));
     std::optional<QString> text;
