@@ -15,6 +15,7 @@
 #include "LogCapture.h"
 #include "OutsideFilePlants.h"
 #include "PrintTo.h"
+#include "WexcombeData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,15 @@ const Reader kReaders[] = {
     {"printer list", PrinterListFile::kMaxBytes,
      [](const QString& path) { return PrinterListFile::readLines(path).has_value(); }},
     {"PPD", std::nullopt, [](const QString& path) { return PpdFile::initWithContentsOfFile(path) != nullptr; }},
+    // The stand-in says why on its stderr; the row hands the reason to the log the table reads.
+    {"helper-tool stand-in data", WexcombeData::kMaxFileBytes,
+     [](const QString& path) {
+         QString error;
+         const bool read = WexcombeData::readFile(path, &error).has_value();
+         if (!read)
+             Platform::Log::line(error);
+         return read;
+     }},
 };
 
 TEST(OutsideFileReadersTest, EachReaderRefusesWhatIsPlantedWithTheDoorsFailure)
