@@ -8,6 +8,7 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Exception.h"
+#include "Platform/FolderListing.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFile.h"
@@ -65,8 +66,8 @@ template <typename NameTest> QStringList visibleFilesOf(const QString& folder, N
 {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+    for (const QString& name : Platform::decodableEntryList(
+             dir, {}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         const QString path = dir.filePath(name);
         const QFileInfo info(path);
         if (!name.startsWith(u'.') && accepts(name) && info.exists() && !info.isDir() && !isFileInVisible(path))
