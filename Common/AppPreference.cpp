@@ -8,6 +8,7 @@
 #include "Platform/CocoaFormat.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Exception.h"
+#include "Platform/FolderListing.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFile.h"
@@ -65,8 +66,8 @@ template <typename NameTest> QStringList visibleFilesOf(const QString& folder, N
 {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+    for (const QString& name : Platform::decodableEntryList(
+             dir, {}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         const QString path = dir.filePath(name);
         const QFileInfo info(path);
         if (!name.startsWith(u'.') && accepts(name) && info.exists() && !info.isDir() && !isFileInVisible(path))
@@ -483,13 +484,18 @@ std::optional<QString> AppPreference::saveFavoriteOnFavoriteDirectory(const QStr
     return path;
 }
 
-std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(const QString& path) const
+std::optional<PlistDict> AppPreference::profileDictionaryWithContentsOfFile(const QString& path,
+                                                                            Platform::OutsideFileFailure* failure) const
 {
+    if (failure)
+        *failure = Platform::OutsideFileFailure::None;
     if (path.isEmpty())
         return std::nullopt;
     // Profile folders are shared by the machine's users: only regular files of this user or root
     // are read, never past the cap, and never by an open that could block.
     const Platform::OutsideFile file = Platform::readOutsideFile(path, kMaxProfileBytes);
+    if (failure)
+        *failure = file.failure;
     if (file.failure == Platform::OutsideFileFailure::NotFound)
         throw Platform::Exception(u"File not found"_s, Platform::cocoaFormat(u"%@ not found"_s, path));
     std::optional<QString> text;

@@ -2,6 +2,7 @@
 
 #include "Common/PreferenceKeys.h"
 #include "FernLoft/DestinationInfo.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/ParsedFileCache.h"
 #include "Platform/PlistValue.h"
 #include "Platform/SharedInstance.h"
@@ -81,9 +82,11 @@ public:
     // the caller then shows "Error" with "msgFailToSaveFavorite").
     std::optional<QString> saveFavoriteOnFavoriteDirectory(const QString& name, const QString& comment,
                                                            const std::optional<Platform::PlistDict>& content);
-    // The key=value lines of a profile file; nullopt for an empty path or an unreadable file.
+    // The key=value lines of a profile file; nullopt for an empty path or an unreadable file
+    // (*failure, when given, says why the door refused it; None otherwise).
     // Throws Platform::Exception "File not found" when nothing is at the path.
-    std::optional<Platform::PlistDict> profileDictionaryWithContentsOfFile(const QString& path) const;
+    std::optional<Platform::PlistDict>
+    profileDictionaryWithContentsOfFile(const QString& path, Platform::OutsideFileFailure* failure = nullptr) const;
 
     // Hands a saved applet's path and script to the applet template application. Returns at once
     // when the template is not among the resources; throws Platform::Exception when the hand-over fails.

@@ -50,6 +50,35 @@ void ExceptionAlert(const Platform::Exception& exception)
                                                         BSLocalizedString(exception.reason())));
 }
 
+QString outsideFileFailureMessageKey(Platform::OutsideFileFailure failure)
+{
+    using Platform::OutsideFileFailure;
+    switch (failure) {
+    case OutsideFileFailure::None:
+        break;
+    case OutsideFileFailure::NotFound:
+        return PreferenceKeys::kMsgFileNotFound;
+    case OutsideFileFailure::NotRegularFile:
+        return PreferenceKeys::kMsgCannotOpenNotRegularFile;
+    case OutsideFileFailure::NotThisUsers:
+        return PreferenceKeys::kMsgCannotOpenOtherUsersFile;
+    case OutsideFileFailure::TooLarge:
+        return PreferenceKeys::kMsgCannotOpenTooLargeFile;
+    case OutsideFileFailure::ReadFailed:
+        return PreferenceKeys::kMsgFailToReadFile;
+    case OutsideFileFailure::NoPermission:
+        return PreferenceKeys::kMsgCannotReadFile;
+    }
+    return {};
+}
+
+void OutsideFileFailureAlert(Platform::OutsideFileFailure failure, const QString& path)
+{
+    const QString key = outsideFileFailureMessageKey(failure);
+    if (!key.isNull())
+        SimpleAlert(BSLocalizedString(PreferenceKeys::kStrError), Platform::cocoaFormat(BSLocalizedString(key), path));
+}
+
 std::optional<Platform::PlistDict> DictionaryNamed(const QString& name, const Platform::Bundle* bundle)
 {
     if (name.isNull() || !bundle)

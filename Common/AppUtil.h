@@ -2,6 +2,7 @@
 
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/PlistValue.h"
 
 #include <QString>
@@ -30,6 +31,11 @@ void WarningAlert(const QString& message);
 // A modal alert titled with the exception's name whose text is "Exception: %@" (localised)
 // filled with the exception's reason looked up as a key.
 void ExceptionAlert(const Platform::Exception& exception);
+// The string-table key of the line that tells why a file the user opened or chose was not read,
+// by the door's failure ("%@": the path); null for OutsideFileFailure::None.
+QString outsideFileFailureMessageKey(Platform::OutsideFileFailure failure);
+// "Error" with that line for the path; nothing for OutsideFileFailure::None.
+void OutsideFileFailureAlert(Platform::OutsideFileFailure failure, const QString& path);
 
 // The dictionary of the bundle's resource "<name>.plist"; nullopt when the name is null, the
 // bundle is nullptr, or the resource is missing, unreadable or no dictionary.

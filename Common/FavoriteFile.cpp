@@ -151,10 +151,11 @@ Platform::PlistDict readOptions(ByteCursor& file, Platform::TextDecoder& text)
 }
 
 // The whole file when it is a regular file of this user (or root) within the size cap; a refusal
-// is logged with its reason.
-std::optional<QByteArray> readCapped(const QString& path)
+// is logged with its reason, which *failure gets.
+std::optional<QByteArray> readCapped(const QString& path, Platform::OutsideFileFailure* failure)
 {
     const Platform::OutsideFile file = Platform::readOutsideFile(path, FavoriteFile::kMaxFileBytes);
+    *failure = file.failure;
     if (!file.isRead()) {
         Platform::Log::line(u"##### fail to read favorite \"%1\" (%2)"_s.arg(
             Platform::Log::nameForLog(path), Platform::outsideFileFailureText(file.failure)));
@@ -165,19 +166,23 @@ std::optional<QByteArray> readCapped(const QString& path)
 
 } // namespace
 
-FavoriteFile FavoriteFile::favoriteFileWithContentsOfFile(const QString& path)
+FavoriteFile FavoriteFile::favoriteFileWithContentsOfFile(const QString& path, Platform::OutsideFileFailure* failure)
 {
     FavoriteFile favorite;
-    favorite.initWithContentsOfFile(path);
+    favorite.initWithContentsOfFile(path, failure);
     return favorite;
 }
 
-bool FavoriteFile::initWithContentsOfFile(const QString& path)
+bool FavoriteFile::initWithContentsOfFile(const QString& path, Platform::OutsideFileFailure* failure)
 {
     *this = FavoriteFile();
+    Platform::OutsideFileFailure refusal = Platform::OutsideFileFailure::None;
+    if (!failure)
+        failure = &refusal;
+    *failure = Platform::OutsideFileFailure::None;
     if (path.isEmpty())
         return false;
-    const auto bytes = readCapped(path);
+    const auto bytes = readCapped(path, failure);
     if (!bytes)
         return false;
     ByteCursor file{*bytes};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/OutsideFile.h"
 #include "Platform/PlistValue.h"
 #include "Platform/TextCodec.h"
 
@@ -23,10 +24,12 @@ public:
     FavoriteFile() = default;
 
     // A favorite read from the file; a missing, malformed or over-large file leaves the initial state
-    // (version -1, device type 0, code -1, no comment, no options).
-    static FavoriteFile favoriteFileWithContentsOfFile(const QString& path);
+    // (version -1, device type 0, code -1, no comment, no options). *failure (when given) says
+    // why the file was not read; None for a file read but malformed.
+    static FavoriteFile favoriteFileWithContentsOfFile(const QString& path,
+                                                       Platform::OutsideFileFailure* failure = nullptr);
     // Reads the file into this favorite; false (and the initial state) when it is refused.
-    bool initWithContentsOfFile(const QString& path);
+    bool initWithContentsOfFile(const QString& path, Platform::OutsideFileFailure* failure = nullptr);
 
     // Writes the favorite atomically in the local encoding; false when it has no option (the
     // reader would refuse the file), when the text cannot be held by that encoding or by the format

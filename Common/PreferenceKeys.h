@@ -66,6 +66,13 @@ inline const QString kStrInvalidFavoriteName = u"Invalid favorite name"_s;
 inline const QString kStrInvalidFavoriteName2 = u"Invalid favorite name2"_s;
 inline const QString kStrInvalidFavoriteComment = u"Invalid favorite comment"_s;
 inline const QString kCharacterSetInvalidCharsForFavorite = u"characterSet_InvalidCharsForFavorite"_s;
+// Why a file was not read, one line per way the door refuses it ("%@": the path).
+inline const QString kMsgFileNotFound = u"msgFileNotFound"_s;
+inline const QString kMsgCannotReadFile = u"msgCannotReadFile"_s;
+inline const QString kMsgCannotOpenNotRegularFile = u"msgCannotOpenNotRegularFile"_s;
+inline const QString kMsgCannotOpenOtherUsersFile = u"msgCannotOpenOtherUsersFile"_s;
+inline const QString kMsgCannotOpenTooLargeFile = u"msgCannotOpenTooLargeFile"_s;
+inline const QString kMsgFailToReadFile = u"msgFailToReadFile"_s;
 
 // Global user-defaults domain: the password scrambler's key, shared by every application.
 inline const QString kScramblerKey = u"QZScramblerKey"_s;

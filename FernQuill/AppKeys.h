@@ -2,6 +2,8 @@
 
 // The stored names that the application shell and the option window read: user-defaults keys,
 // notification names, string-table keys, window names and the launcher's printer-list file.
+#include "Common/PreferenceKeys.h"
+
 #include <QString>
 
 namespace AppKeys {
@@ -33,11 +35,11 @@ inline const QString kMainWindowAutosaveName = u"ApplicationWindow"_s;
 
 // String-table keys of the delegate.
 inline const QString kStrFileNotFound = u"File not found"_s;
-inline const QString kMsgFileNotFound = u"msgFileNotFound"_s;
+inline const QString& kMsgFileNotFound = PreferenceKeys::kMsgFileNotFound;
 inline const QString kStrError = u"Error"_s;
 inline const QString kMsgCannotSendFolder = u"msgCannotSendFolder"_s;
 inline const QString kMsgCannotSendNotRegularFile = u"msgCannotSendNotRegularFile"_s;
-inline const QString kMsgCannotReadFile = u"msgCannotReadFile"_s;
+inline const QString& kMsgCannotReadFile = PreferenceKeys::kMsgCannotReadFile;
 inline const QString kMsgCannotReadFileName = u"msgCannotReadFileName"_s;
 inline const QString kMsgAbortJobAndQuit = u"msgAbortJobAndQuit"_s;
 inline const QString kStrOpenProfileSettingFolder = u"Open profile setting folder"_s;

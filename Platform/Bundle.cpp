@@ -1,5 +1,6 @@
 #include "Platform/Bundle.h"
 
+#include "Platform/FolderListing.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 
@@ -73,7 +74,8 @@ struct Bundle::Private {
     {
         const QDir resources(bundlePath + u"/Contents/Resources"_s);
         QStringList names;
-        for (const QString& folder : resources.entryList({u"*"_s + kLocalizationSuffix}, QDir::Dirs, QDir::Name))
+        for (const QString& folder :
+             decodableEntryList(resources, {u"*"_s + kLocalizationSuffix}, QDir::Dirs, QDir::Name))
             names.append(folder.chopped(kLocalizationSuffix.size()));
         return names;
     }
@@ -223,7 +225,8 @@ QStringList Bundle::pathsForResourcesOfType(const QString& type, const QString& 
     const QDir folder(subdirectory.isEmpty() ? resourcePath() : resourcePath() + u'/' + subdirectory);
     const QStringList filter = {type.isEmpty() ? u"*"_s : u"*."_s + type};
     QStringList paths;
-    for (const QString& name : folder.entryList(filter, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString& name :
+         decodableEntryList(folder, filter, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         paths.append(folder.filePath(name));
     return paths;
 }

@@ -1,5 +1,6 @@
 #include "Platform/PlugInBundle.h"
 
+#include "Platform/FolderListing.h"
 #include "Platform/Log.h"
 
 #include <QDir>
@@ -26,16 +27,20 @@ QStringList PlugInBundle::bundlePathsInFolder(const QString& plugInsFolder)
 {
     QStringList direct;
     const QString root = QDir::cleanPath(plugInsFolder);
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList listed = decodableEntryList(QDir(root), {}, filters);
+    QDirIterator it(root, filters, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
         if (!isBundleFolder(info))
             continue;
-        if (QDir::cleanPath(info.path()) == root)
-            direct << info.filePath();
-        else
+        if (QDir::cleanPath(info.path()) == root) {
+            if (listed.contains(info.fileName()))
+                direct << info.filePath();
+        } else {
             Log::line(u"###PlugIn: nested bundle skipped: %1"_s.arg(info.filePath()));
+        }
     }
     direct.sort();
     return direct;

@@ -13,7 +13,7 @@ constexpr int kMaxPort = 65535;
 bool holdsForbiddenCharacter(const QString& host)
 {
     for (const QChar c : host) {
-        if (c == u'/' || c == u'?' || c == u'#' || c == u'@' || c.isSpace())
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'@' || c == u'[' || c == u']' || c.isSpace())
             return true;
     }
     return false;
@@ -33,14 +33,15 @@ std::optional<int> portFromDigits(const QString& digits)
 std::optional<ServerUrl::Address> ServerUrl::parse(const QString& address)
 {
     static const QRegularExpression hostAndPort(u"^([^:\\[\\]]+):([0-9]+)$"_s);
-    static const QRegularExpression bracketedAndPort(u"^\\[([^\\[\\]]+)\\]:([0-9]+)$"_s);
+    // The port is optional after brackets; the brackets hold an IPv6 literal and nothing else.
+    static const QRegularExpression bracketed(u"^\\[([^\\[\\]]*:[^\\[\\]]*)\\](?::([0-9]+))?$"_s);
 
     Address result;
     QString portDigits;
     if (const auto m = hostAndPort.match(address); m.hasMatch()) {
         result.host = m.captured(1);
         portDigits = m.captured(2);
-    } else if (const auto b = bracketedAndPort.match(address); b.hasMatch()) {
+    } else if (const auto b = bracketed.match(address); b.hasMatch()) {
         result.host = b.captured(1);
         result.isIPv6 = true;
         portDigits = b.captured(2);
@@ -62,11 +63,7 @@ QString ServerUrl::authorityHost(const Address& address)
 {
     if (!address.isIPv6)
         return address.host;
-    QString host = address.host;
-    const qsizetype zone = host.indexOf(u'%');
-    if (zone >= 0)
-        host.replace(zone, 1, u"%25"_s);
-    return u'[' + host + u']';
+    return u'[' + QString(address.host).replace(u'%', u"%25"_s) + u']';
 }
 
 std::optional<QUrl> ServerUrl::makeUrl(const Address& address, const QString& path)

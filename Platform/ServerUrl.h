@@ -12,10 +12,11 @@ namespace Platform {
 //   "name" or "a.b.c.d"                         a host, no port;
 //   "name:digits", "a.b.c.d:digits", "[v6]:digits"   a host and a port (exactly one ":" outside
 //                                                the brackets, digits after it);
-//   any other text holding ":"                   an IPv6 literal, optionally with a zone ("%en0"),
-//                                                written in brackets with the zone's "%" as "%25".
-// A host holding "/", "?", "#", "@" or white space, an empty host and a port outside 1...65535
-// give no URL.
+//   "[v6]"                                       an IPv6 literal in brackets, no port;
+//   any other text holding ":"                   an IPv6 literal, optionally with a zone ("%en0").
+// An IPv6 literal is written in brackets with each "%" (the zone's) as "%25". A host holding "/",
+// "?", "#", "@", a bracket (other than one pair around an IPv6 literal) or white space, an empty
+// host and a port outside 1...65535 give no URL.
 class ServerUrl {
 public:
     struct Address {

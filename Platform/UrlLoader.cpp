@@ -4,13 +4,15 @@
 #include "Platform/RunLoop.h"
 #include "Platform/SystemProxySettings.h"
 
-#include <QAuthenticator>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +48,18 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
-// One exchange in flight: the reply, its limits and what ended it.
+constexpr int kHttpUnauthorized = 401;
+
+// The realm of a "WWW-Authenticate" field ("Basic realm=\"x\""); empty when it names none.
+QString realmOf(const QByteArray& field)
+{
+    static const QRegularExpression realm(u"realm=\"([^\"]*)\""_s, QRegularExpression::CaseInsensitiveOption);
+    return realm.match(QString::fromLatin1(field)).captured(1);
+}
+
+// One exchange in flight: the request (sent again with a credential for each challenge the
+// handler answers), its limits and what ended it. Challenges are answered here rather than by the
+// network stack, which refuses to send a credential with an empty user name.
 class Exchange {
 public:
     Exchange(const UrlLoader::Request& request, const UrlLoader::ChallengeHandler& onChallenge)
@@ -54,31 +67,45 @@ public:
     {
         m_manager.setProxy(proxyFor(request));
         m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QObject::connect(&m_manager, &QNetworkAccessManager::authenticationRequired, &m_loop,
-                         [this](QNetworkReply*, QAuthenticator* authenticator) { answerChallenge(authenticator); });
     }
 
     UrlLoader::Response run()
     {
-        m_reply = m_manager.post(networkRequest(m_request), m_request.body);
-        QObject::connect(m_reply, &QNetworkReply::readyRead, &m_loop, [this] { takeData(); });
-        QObject::connect(m_reply, &QNetworkReply::uploadProgress, &m_loop, [this] { m_idle.start(); });
-        QObject::connect(m_reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
         m_idle.setSingleShot(true);
         m_total.setSingleShot(true);
         QObject::connect(&m_idle, &QTimer::timeout, &m_loop, [this] { abort(UrlLoader::Failure::TimedOut); });
         QObject::connect(&m_total, &QTimer::timeout, &m_loop, [this] { abort(UrlLoader::Failure::TimedOut); });
-        m_idle.start(m_request.limits.idleMs);
         m_total.start(m_request.limits.totalMs);
-        if (!m_reply->isFinished())
-            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        send({});
+        while (!m_response.failed() && isChallenge()) {
+            const std::optional<QByteArray> authorization = answerChallenge();
+            if (!authorization)
+                break;
+            send(*authorization);
+        }
         m_idle.stop();
         m_total.stop();
-        takeData();
         return result();
     }
 
 private:
+    // One request and its reply, waited for; the total limit runs on across requests.
+    void send(const QByteArray& authorization)
+    {
+        m_response.body.clear();
+        QNetworkRequest request = networkRequest(m_request);
+        if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization);
+        m_reply.reset(m_manager.post(request, m_request.body));
+        QObject::connect(m_reply.get(), &QNetworkReply::readyRead, &m_loop, [this] { takeData(); });
+        QObject::connect(m_reply.get(), &QNetworkReply::uploadProgress, &m_loop, [this] { m_idle.start(); });
+        QObject::connect(m_reply.get(), &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+        m_idle.start(m_request.limits.idleMs);
+        if (!m_reply->isFinished())
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        takeData();
+    }
+
     void takeData()
     {
         if (m_response.failed())
@@ -92,17 +119,24 @@ private:
         m_response.body += data;
     }
 
-    void answerChallenge(QAuthenticator* authenticator)
+    bool isChallenge() const
     {
-        const UrlLoader::Challenge challenge{authenticator->realm(), m_challenges++};
+        return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == kHttpUnauthorized;
+    }
+
+    // The "Authorization" field that answers the reply's challenge (Basic, the user's name and
+    // password as given, empty ones too); nullopt when the handler declines, which ends the
+    // exchange.
+    std::optional<QByteArray> answerChallenge()
+    {
+        const UrlLoader::Challenge challenge{realmOf(m_reply->rawHeader("WWW-Authenticate")), m_challenges++};
         const std::optional<UrlLoader::Credential> credential = m_onChallenge ? m_onChallenge(challenge) : std::nullopt;
         if (!credential) {
             m_response.failure = UrlLoader::Failure::Authentication;
             m_response.errorText = u"authentication cancelled"_s;
-            return; // an unanswered challenge ends the reply
+            return std::nullopt;
         }
-        authenticator->setUser(credential->user);
-        authenticator->setPassword(credential->password);
+        return "Basic " + (credential->user + u':' + credential->password).toUtf8().toBase64();
     }
 
     void abort(UrlLoader::Failure failure)
@@ -120,11 +154,6 @@ private:
     {
         m_response.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QNetworkReply::NetworkError error = m_reply->error();
-        // The network stack gives up on its own on a credential it will not send (an empty user).
-        if (!m_response.failed() && error == QNetworkReply::AuthenticationRequiredError && m_challenges > 0) {
-            m_response.failure = UrlLoader::Failure::Authentication;
-            m_response.errorText = m_reply->errorString();
-        }
         if (!m_response.failed() && error != QNetworkReply::NoError &&
             !(m_response.httpStatus != 0 && isHttpStatusError(error))) {
             m_response.failure = UrlLoader::Failure::Connection;
@@ -145,7 +174,7 @@ private:
     const UrlLoader::ChallengeHandler& m_onChallenge;
     QEventLoop m_loop;
     QNetworkAccessManager m_manager;
-    QNetworkReply* m_reply = nullptr; // owned by m_manager
+    std::unique_ptr<QNetworkReply> m_reply; // the current request's; the one before is dropped
     QTimer m_idle;
     QTimer m_total;
     int m_challenges = 0;

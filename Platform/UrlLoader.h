@@ -36,9 +36,10 @@ public:
     };
 
     // What ended an exchange without a usable reply. An HTTP error status is no failure: it is
-    // in Response::httpStatus with its body.
+    // in Response::httpStatus with its body; a 401 is the exception (a challenge, below).
     enum class Failure { None, InvalidUrl, Connection, TimedOut, TooLarge, Authentication };
 
+    // A 401 reply. previousFailureCount: the challenges of this exchange answered before it.
     struct Challenge {
         QString realm;
         int previousFailureCount = 0;
@@ -47,8 +48,9 @@ public:
         QString user;
         QString password;
     };
-    // Answers an authentication challenge; nullopt cancels it and ends the exchange with
-    // Failure::Authentication.
+    // Answers an authentication challenge: the request is sent again with the credential as a
+    // Basic "Authorization" field, an empty user name and password too ("Og=="); nullopt cancels
+    // it and ends the exchange with Failure::Authentication (so does a 401 without a handler).
     using ChallengeHandler = std::function<std::optional<Credential>(const Challenge&)>;
 
     struct Response {

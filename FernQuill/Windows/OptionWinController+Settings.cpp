@@ -127,6 +127,14 @@ std::optional<QString> OptionWinController::_currentFavoritePath() const
     return m_ui->_favoritePopup->currentData().toString();
 }
 
+std::optional<PlistDict> OptionWinController::_chosenFavoriteOptions(const QString& path)
+{
+    Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+    std::optional<PlistDict> options = FavoriteFile::favoriteFileWithContentsOfFile(path, &failure).options();
+    OutsideFileFailureAlert(failure, path);
+    return options;
+}
+
 // A favorite's stored options, or for the default entry the panes' defaults as server tags,
 // converted through the canonical form as a job's options are, so that no clear password is
 // written. nullopt when the favorite yields none or the conversion throws (then shown).
@@ -136,7 +144,7 @@ std::optional<PlistDict> OptionWinController::_favoriteContentToSave()
     if (!path)
         return std::nullopt;
     if (!path->isEmpty())
-        return FavoriteFile::favoriteFileWithContentsOfFile(*path).options();
+        return _chosenFavoriteOptions(*path);
     PlistDict defaults = host().defaultSettings();
     try {
         PrintOptionConverter::convertToCanonicalPpdKeyword(defaults, true);
@@ -201,7 +209,7 @@ void OptionWinController::_reflectCurrentFavoriteToUi()
         _restorePrintOptionValues(host().defaultSettings());
         return;
     }
-    const std::optional<PlistDict> tags = FavoriteFile::favoriteFileWithContentsOfFile(*path).options();
+    const std::optional<PlistDict> tags = _chosenFavoriteOptions(*path);
     if (!tags)
         return;
     PlistDict options = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(*tags);

@@ -78,6 +78,8 @@ public:
 
     // The selected favorite's file; "" for the default entry, nullopt without a selection.
     std::optional<QString> _currentFavoritePath() const;
+    // The options of the favorite file the user chose; a file the door refuses is told in an alert.
+    static std::optional<Platform::PlistDict> _chosenFavoriteOptions(const QString& path);
     void _sheetDidEnd_ForSaveFavorite(SaveFavoriteWindowController& controller);
     void _insertPreset(const QString& name, const QString& path);
     void _reflectCurrentFavoriteToUi();

@@ -337,7 +337,11 @@ void PanePlugInMgr::_setProfilePath(const QString& profilePath)
 std::optional<PlistDict> PanePlugInMgr::dictionaryOfCurrentProfile()
 {
     try {
-        return AppPreference::sharedInstance().profileDictionaryWithContentsOfFile(_currentProfilePath);
+        Platform::OutsideFileFailure failure = Platform::OutsideFileFailure::None;
+        std::optional<PlistDict> profile =
+            AppPreference::sharedInstance().profileDictionaryWithContentsOfFile(_currentProfilePath, &failure);
+        OutsideFileFailureAlert(failure, _currentProfilePath);
+        return profile;
     } catch (const Platform::Exception& exception) {
         ExceptionAlert(exception);
     }

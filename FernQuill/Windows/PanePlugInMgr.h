@@ -84,8 +84,8 @@ public:
     void updateProfileByBundleName(const QString& paneKey, const QString& profilePath);
     void _setProfilePath(const QString& profilePath);
     const QString& currentProfilePath() const { return _currentProfilePath; }
-    // The key=value pairs of the current profile; a missing file is shown in the exception alert
-    // and gives nullopt.
+    // The key=value pairs of the current profile; a missing file is shown in the exception alert,
+    // a file the door refuses in an alert that says which way, and either gives nullopt.
     std::optional<Platform::PlistDict> dictionaryOfCurrentProfile();
     bool rebuildPanes(const QString& ppdResourceName, const QString& panesTreeName);
 

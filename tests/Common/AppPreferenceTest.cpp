@@ -13,6 +13,7 @@
 #include "Platform/SystemInfo.h"
 #include "Platform/UserDefaults.h"
 #include "PrintTo.h"
+#include "UndecodableName.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -247,6 +248,39 @@ TEST_F(AppPreferenceTest, FavoriteListingKeepsOnlyVisiblePlainFavoriteFiles)
     ASSERT_TRUE(QDir().mkpath(folder + u"/folder.pfj"_s));
     writeFile(folder + u"/plain.pfj"_s, "x");
     EXPECT_EQ(prefs().arrayForFavoritePath(), QStringList{folder + u"/plain.pfj"_s});
+}
+
+// A name that is not valid text is left out and logged, not listed to be refused later as missing.
+TEST_F(AppPreferenceTest, FavoriteAndProfileListingsLeaveOutNamesThatAreNotText)
+{
+    struct Case {
+        const char* what;
+        QString folder;
+        QByteArray suffix;
+        std::function<QStringList(const QString&)> list;
+    };
+    const Case cases[] = {
+        {"favorites", prefs().favoriteFolderPathArray(true).value(0), ".pfj",
+         [](const QString& folder) { return AppPreference::_pathArrayForOneFavoriteFolder(folder); }},
+        {"profiles", prefs().profileFolderPathArray(true).value(0), ".cps",
+         [](const QString& folder) { return AppPreference::_pathArrayForOneProfileFolder(folder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.folder.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        for (const QByteArray& name : {"good" + c.suffix, kReplacementCharacterName + c.suffix})
+            ASSERT_TRUE(makeEntryNamed(c.folder, name, false)) << name.toStdString();
+        const EntryNamed bad(c.folder, kUndecodableName + c.suffix, false);
+        ASSERT_TRUE(bad.isMade());
+        Platform::LogCapture log;
+        QStringList listed = c.list(c.folder);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{c.folder + u"/good"_s + QString::fromLatin1(c.suffix),
+                                       c.folder + u'/' + QString::fromUtf8(kReplacementCharacterName + c.suffix)}));
+        EXPECT_TRUE(log.contains(kUndecodableNameInLog + QString::fromLatin1(c.suffix)))
+            << log.lines().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(AppPreferenceTest, SavingAFavoriteRefusesPathsAndReportsFailedWrites)

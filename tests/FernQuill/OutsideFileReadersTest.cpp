@@ -13,7 +13,9 @@
 #include "Platform/UserDefaults.h"
 
 #include "LogCapture.h"
+#include "OutsideFilePlants.h"
 #include "PrintTo.h"
+#include "WexcombeData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,16 +25,10 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using Platform::OutsideFileFailure;
 
 namespace {
-
-// A uid that owns nothing on a test machine.
-constexpr uid_t kOtherUid = 54'321;
 
 struct Reader {
     const char* name;
@@ -69,45 +65,14 @@ const Reader kReaders[] = {
     {"printer list", PrinterListFile::kMaxBytes,
      [](const QString& path) { return PrinterListFile::readLines(path).has_value(); }},
     {"PPD", std::nullopt, [](const QString& path) { return PpdFile::initWithContentsOfFile(path) != nullptr; }},
-};
-
-struct Plant {
-    const char* what;
-    OutsideFileFailure failure;
-    // Makes the thing at the path; the reader's cap is given for the oversized file. False when
-    // it cannot be made here (the reason in *skip).
-    std::function<bool(const QString& path, const QString& good, std::optional<qint64> cap, QString* skip)> make;
-};
-
-bool makeFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("K=1\n") == 4 && file.resize(size);
-}
-
-const Plant kPlants[] = {
-    {"a FIFO", OutsideFileFailure::NotRegularFile,
-     [](const QString& path, const QString&, std::optional<qint64>, QString*) {
-         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-     }},
-    {"a link to a regular file", OutsideFileFailure::NotRegularFile,
-     [](const QString& path, const QString& good, std::optional<qint64>, QString*) { return QFile::link(good, path); }},
-    {"another user's file", OutsideFileFailure::NotThisUsers,
-     [](const QString& path, const QString&, std::optional<qint64>, QString* skip) {
-         if (::getuid() != 0) {
-             *skip = u"giving a file to another user needs root"_s;
-             return false;
-         }
-         return makeFile(path, 4) && ::chown(QFile::encodeName(path).constData(), kOtherUid, kOtherUid) == 0;
-     }},
-    {"a file one byte over the cap", OutsideFileFailure::TooLarge,
-     [](const QString& path, const QString&, std::optional<qint64> cap, QString* skip) {
-         if (!cap) {
-             *skip = u"the reader has no cap"_s;
-             return false;
-         }
-         // Sparse: the size is what counts, not the bytes on the disk.
-         return makeFile(path, *cap + 1);
+    // The stand-in says why on its stderr; the row hands the reason to the log the table reads.
+    {"helper-tool stand-in data", WexcombeData::kMaxFileBytes,
+     [](const QString& path) {
+         QString error;
+         const bool read = WexcombeData::readFile(path, &error).has_value();
+         if (!read)
+             Platform::Log::line(error);
+         return read;
      }},
 };
 
@@ -116,10 +81,10 @@ TEST(OutsideFileReadersTest, EachReaderRefusesWhatIsPlantedWithTheDoorsFailure)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString good = dir.filePath(u"good"_s);
-    ASSERT_TRUE(makeFile(good, 4));
+    ASSERT_TRUE(makeOutsideFile(good, 4));
     int n = 0;
     for (const Reader& reader : kReaders) {
-        for (const Plant& plant : kPlants) {
+        for (const OutsideFilePlant& plant : outsideFilePlants()) {
             SCOPED_TRACE(std::string(reader.name) + ", " + plant.what);
             // The user defaults reader takes "<domain>.plist".
             const QString path = dir.filePath(u"planted%1.plist"_s.arg(++n));

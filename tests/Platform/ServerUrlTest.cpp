@@ -27,6 +27,11 @@ TEST(ServerUrlTest, FormsUrlsFromEveryAddressForm)
         {u"[fe80::1]:8080"_s, u"http://[fe80::1]:8080/cgi-bin/x"_s},
         {u"[fe80::1%en0]:8080"_s, u"http://[fe80::1%25en0]:8080/cgi-bin/x"_s},
         {u"::1"_s, u"http://[::1]/cgi-bin/x"_s},
+        // brackets without a port
+        {u"[::1]"_s, u"http://[::1]/cgi-bin/x"_s},
+        {u"[fe80::1]"_s, u"http://[fe80::1]/cgi-bin/x"_s},
+        {u"[fe80::1%en0]"_s, u"http://[fe80::1%25en0]/cgi-bin/x"_s},
+        {u"[::ffff:192.0.2.1]"_s, u"http://[::ffff:192.0.2.1]/cgi-bin/x"_s},
         // refused hosts
         {QString(), QString()},
         {u""_s, QString()},
@@ -41,8 +46,23 @@ TEST(ServerUrlTest, FormsUrlsFromEveryAddressForm)
         {u"printer:65536"_s, QString()},
         {u"printer:"_s, QString()},
         {u"printer:80:90"_s, QString()},
-        {u"[fe80::1]"_s, QString()},
         {u"zz::1"_s, QString()},
+        // brackets that do not hold exactly one IPv6 literal
+        {u"[]"_s, QString()},
+        {u"[printer]"_s, QString()},
+        {u"[::1"_s, QString()},
+        {u"::1]"_s, QString()},
+        {u"[[::1]]"_s, QString()},
+        {u"[::1]]"_s, QString()},
+        {u"[::1]x"_s, QString()},
+        {u"[::1]:"_s, QString()},
+        {u"[::1]:0"_s, QString()},
+        {u"[::1]:65536"_s, QString()},
+        {u"[::1]:80:90"_s, QString()},
+        {u"[::1]/x"_s, QString()},
+        {u"x[::1]"_s, QString()},
+        {u"[zz::1]"_s, QString()},
+        {u"[fe80::1 %en0]"_s, QString()},
     };
     for (const Case& c : cases) {
         const std::optional<QUrl> url = ServerUrl::httpUrl(c.address, kPath);
@@ -54,6 +74,9 @@ TEST(ServerUrlTest, GivenPortReplacesTheAddressPort)
 {
     EXPECT_EQ(ServerUrl::httpUrl(u"127.0.0.9:4000"_s, 8888, QString())->toString(), u"http://127.0.0.9:8888"_s);
     EXPECT_EQ(ServerUrl::httpUrl(u"fe80::1%en0"_s, 8888, QString())->toString(), u"http://[fe80::1%25en0]:8888"_s);
+    EXPECT_EQ(ServerUrl::httpUrl(u"[fe80::1%en0]"_s, 8888, QString()).value_or(QUrl()).toString(),
+              u"http://[fe80::1%25en0]:8888"_s);
+    EXPECT_EQ(ServerUrl::httpUrl(u"[::1]:631"_s, 8888, QString()).value_or(QUrl()).toString(), u"http://[::1]:8888"_s);
     EXPECT_FALSE(ServerUrl::httpUrl(u"printer"_s, 0, QString()));
 }
 

@@ -100,6 +100,26 @@ TEST_F(UrlLoaderTest, AChallengeIsAnsweredUntilTheHandlerDeclines)
     EXPECT_EQ(UrlLoader::post(request()).failure, UrlLoader::Failure::Authentication);
 }
 
+// The network stack would not send an empty user name; the loader does.
+TEST_F(UrlLoaderTest, TheEmptyCredentialIsSentAndItsReplyTaken)
+{
+    m_sim.setScenario(u"soap-reply"_s, u"auth-empty"_s);
+    QList<QString> realms;
+    const UrlLoader::Response response = UrlLoader::post(request(), [&](const UrlLoader::Challenge& challenge) {
+        realms.append(challenge.realm);
+        return std::optional<UrlLoader::Credential>(UrlLoader::Credential{});
+    });
+    EXPECT_FALSE(response.failed()) << response.errorText.toStdString();
+    EXPECT_EQ(response.httpStatus, 200);
+    EXPECT_TRUE(response.body.contains("Fault")) << "the body of the second reply, not the challenge's";
+    EXPECT_FALSE(response.body.contains("authentication required"));
+    EXPECT_EQ(realms, QList<QString>{u"print-server-sim"_s});
+    ASSERT_EQ(m_sim.soapRequestCount(), 2);
+    EXPECT_TRUE(m_sim.soapRequest(2).contains("\r\nAuthorization: Basic Og==\r\n"))
+        << m_sim.soapRequest(2).toStdString();
+    EXPECT_TRUE(m_sim.soapRequest(2).endsWith("\r\n\r\n<a/>")) << "the body is sent again";
+}
+
 TEST_F(UrlLoaderTest, RedirectsAreNotFollowed)
 {
     m_sim.setScenario(u"status"_s, u"302"_s);

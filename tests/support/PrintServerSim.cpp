@@ -28,7 +28,7 @@ QByteArray readWholeFile(const QString& path)
 
 } // namespace
 
-PrintServerSim::PrintServerSim() = default;
+PrintServerSim::PrintServerSim(QString listenAddress) : m_listenAddress(std::move(listenAddress)) {}
 
 PrintServerSim::~PrintServerSim()
 {
@@ -44,8 +44,9 @@ bool PrintServerSim::start(int readyTimeoutMs)
     }
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         m_process.setProgram(QString::fromUtf8(FERN_PRINT_SERVER_SIM));
-        m_process.setArguments({u"--listen"_s, randomLoopbackAddress(), u"--cgi-port"_s, u"0"_s, u"--store"_s,
-                                m_store.path(), u"--soap-data"_s, soapDataPath()});
+        m_process.setArguments({u"--listen"_s, m_listenAddress.isEmpty() ? randomLoopbackAddress() : m_listenAddress,
+                                u"--cgi-port"_s, u"0"_s, u"--store"_s, m_store.path(), u"--soap-data"_s,
+                                soapDataPath()});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         const QDeadlineTimer deadline(readyTimeoutMs);

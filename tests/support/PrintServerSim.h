@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 
 // Runs tools/print-server-sim for one test on a loopback address of its own (a random
-// 127.x.y.z per instance, so test processes run in parallel), with a private store folder.
+// 127.x.y.z per instance, so test processes run in parallel, unless the test names one), with a
+// private store folder.
 // Scenario switches are written to the store's scenario file, which the simulator reads again
 // at every request.
 class PrintServerSim {
 public:
-    PrintServerSim();
+    // listenAddress: the address to listen on ("::1"); empty: a random IPv4 loopback address.
+    explicit PrintServerSim(QString listenAddress = {});
     ~PrintServerSim();
     PrintServerSim(const PrintServerSim&) = delete;
     PrintServerSim& operator=(const PrintServerSim&) = delete;
@@ -56,6 +58,7 @@ private:
     void writeScenario();
     QString soapDataPath() const;
 
+    QString m_listenAddress;
     QTemporaryDir m_store;
     QProcess m_process;
     QString m_host;

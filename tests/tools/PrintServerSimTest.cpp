@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -70,11 +71,12 @@ QByteArray httpReply(const QByteArray& body)
 // connection ends or stays silent.
 class RawClient {
 public:
-    explicit RawClient(const PrintServerSim& sim)
+    explicit RawClient(const PrintServerSim& sim) : RawClient(sim, sim.cgiPort()) {}
+    RawClient(const PrintServerSim& sim, int port)
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(sim.cgiPort()));
+        address.sin_port = htons(quint16(port));
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         m_connected = m_fd >= 0 && ::inet_pton(AF_INET, qPrintable(sim.host()), &address.sin_addr) == 1 &&
                       ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -240,6 +242,57 @@ TEST(PrintServerSimTest, EachSwitchActsOnTheWireAndOnlyOnItsCommand)
             answered += step.reply.isEmpty() ? 0 : 1;
         }
         EXPECT_EQ(sim.commandLog().size(), answered) << "only answered requests are logged";
+    }
+}
+
+QByteArray soapRequest(const QByteArray& authorization)
+{
+    const QByteArray body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                            "<getFeederInfoList xmlns=\"vk:qora\"/></s:Body></s:Envelope>";
+    return "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           (authorization.isEmpty() ? QByteArray() : "Authorization: " + authorization + "\r\n") + "\r\n" + body;
+}
+
+TEST(PrintServerSimTest, TheWebServiceSideChallengesAndTakesOnlyTheEmptyCredentialWhenAskedTo)
+{
+    const QByteArray challenge = "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                 "WWW-Authenticate: Basic realm=\"print-server-sim\"\r\n";
+    const QByteArray answer = "HTTP/1.1 200 OK\r\n";
+    struct SoapCase {
+        const char* name;
+        std::pair<QString, QString> scenario;
+        QByteArray authorization;
+        QByteArray replyStart;
+        int loggedStatus;
+    };
+    const SoapCase cases[] = {
+        {"no credential", {u"soap-reply"_s, u"auth-empty"_s}, {}, challenge, 401},
+        {"the empty credential", {u"soap-reply"_s, u"auth-empty"_s}, "Basic Og==", answer, 200},
+        {"a user and password", {u"soap-reply"_s, u"auth-empty"_s}, "Basic dTpw", challenge, 401},
+        {"the empty credential for the operation",
+         {u"getFeederInfoList.soap-reply"_s, u"auth-empty"_s},
+         "Basic Og==",
+         answer,
+         200},
+        {"the empty credential where every request is challenged",
+         {u"soap-reply"_s, u"auth"_s},
+         "Basic Og==",
+         challenge,
+         401},
+    };
+    for (const SoapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintServerSim sim;
+        ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+        sim.setScenario(c.scenario.first, c.scenario.second);
+        RawClient client(sim, sim.soapPort());
+        ASSERT_TRUE(client.isConnected());
+        const QByteArray request = soapRequest(c.authorization);
+        const Exchange got = client.exchange(request);
+        EXPECT_TRUE(got.reply.startsWith(c.replyStart)) << got.reply.toStdString();
+        EXPECT_EQ(got.ending, Ending::Closed);
+        EXPECT_EQ(sim.soapRequest(1), request);
+        EXPECT_EQ(sim.soapLog(), QStringList{u"0001 getFeederInfoList "_s + QString::number(c.loggedStatus)});
     }
 }
 

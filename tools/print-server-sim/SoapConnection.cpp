@@ -22,7 +22,22 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
 constexpr qint64 kMaxDataBytes = 16 * 1024 * 1024;
 constexpr int kHttpOk = 200;
+constexpr int kHttpUnauthorized = 401;
 constexpr int kHttpServerError = 500;
+// The "Authorization" value of the empty user name with the empty password.
+constexpr QByteArrayView kEmptyCredential = "Basic Og==";
+
+// The value of the head's first field of that name (lower case); empty when there is none.
+QByteArray fieldOf(const QByteArray& head, const QByteArray& name)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).trimmed().toLower() == name)
+            return lines[i].mid(colon + 1).trimmed();
+    }
+    return {};
+}
 
 // The local name of the first element inside the SOAP Body; empty when there is none.
 QString operationOf(const QByteArray& body)
@@ -131,15 +146,20 @@ void SoapConnection::handleRequest()
         raw->write(m_received);
     const QString operation = operationOf(m_received.mid(m_headSize));
     const QByteArray refusal = m_scenario.refuseUnknownKey();
-    const QString form = m_scenario.value(operation, u"soap-reply"_s, u"normal"_s);
-    const int status = refusal.isEmpty() ? m_scenario.intValue(operation, u"status"_s, kHttpOk) : kHttpServerError;
+    QString form = m_scenario.value(operation, u"soap-reply"_s, u"normal"_s);
+    if (form == u"auth-empty"_s)
+        form = fieldOf(m_received.left(m_headSize), "authorization") == kEmptyCredential ? u"normal"_s : u"auth"_s;
+    int status = refusal.isEmpty() ? m_scenario.intValue(operation, u"status"_s, kHttpOk) : kHttpServerError;
+    if (form == u"auth"_s)
+        status = kHttpUnauthorized;
     m_store.logSoapOperation(number, operation.isEmpty() ? u"-"_s : operation, status);
     const int delayMs = m_scenario.intValue(operation, u"delay-ms"_s, 0);
     QTimer::singleShot(delayMs, this, [this, operation, form, status, refusal] {
         if (form == u"close"_s) {
             m_socket->disconnectFromHost();
         } else if (form == u"auth"_s) {
-            sendReply(401, "WWW-Authenticate: Basic realm=\"print-server-sim\"\r\n", "authentication required");
+            sendReply(kHttpUnauthorized, "WWW-Authenticate: Basic realm=\"print-server-sim\"\r\n",
+                      "authentication required");
         } else {
             sendReply(status, {}, refusal.isEmpty() ? replyBody(operation, form) : refusal);
         }

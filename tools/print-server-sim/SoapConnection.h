@@ -14,8 +14,10 @@ class Scenario;
 //
 // Scenario keys, also per operation as "<operation>.<key>": "status" (HTTP status), "delay-ms"
 // (before replying), "soap-reply" ("normal", "fault", "fault-other-prefix", "malformed", "empty",
-// "untyped", "close", "auth"), "soap-status" (the status word; "-" leaves the element out) and
-// "soap-ndetail" (the nDetail text; "-" leaves the element out).
+// "untyped", "close", "auth": 401 with a Basic challenge to every request, "auth-empty": 401 as
+// "auth" unless the request carries the empty credential, "Authorization: Basic Og==", which is
+// answered as "normal"), "soap-status" (the status word; "-" leaves the element out) and
+// "soap-ndetail" (the nDetail text; "-" leaves the element out). The log gives 401 for a challenge.
 class SoapConnection : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "WexcombeData.h"
 
+#include "Platform/OutsideFile.h"
+
 #include <QStringList>
 
 #include <climits>
@@ -176,6 +178,16 @@ std::optional<WexcombeData> WexcombeData::parse(const QByteArray& bytes, QString
             return std::nullopt;
     }
     return data;
+}
+
+std::optional<WexcombeData> WexcombeData::readFile(const QString& path, QString* error)
+{
+    const Platform::OutsideFile file = Platform::readOutsideFile(path, kMaxFileBytes);
+    if (!file.isRead()) {
+        fail(error, Platform::outsideFileFailureText(file.failure));
+        return std::nullopt;
+    }
+    return parse(file.bytes, error);
 }
 
 QList<WexcombeData::Printer> WexcombeData::lookup(const QString& object, const QString& type, const QString& zone,

@@ -62,6 +62,9 @@ struct WexcombeData {
 
     // nullopt (the reason in *error when given) for a file that is not of the form above.
     static std::optional<WexcombeData> parse(const QByteArray& bytes, QString* error = nullptr);
+    // The file read through the door and parsed; nullopt (the reason in *error when given, the
+    // door's words for a refused file) when it is refused or not of the form above.
+    static std::optional<WexcombeData> readFile(const QString& path, QString* error = nullptr);
 
     // NBP matching: "=" matches any object or type, "*" stands for the own zone.
     QList<Printer> lookup(const QString& object, const QString& type, const QString& zone, int max) const;

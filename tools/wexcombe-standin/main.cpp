@@ -6,7 +6,6 @@
 #include "WexcombeData.h"
 
 #include "FernLoft/DestinationKeys.h"
-#include "Platform/OutsideFile.h"
 #include "Platform/PlistValue.h"
 #include "Platform/PropertyList.h"
 
@@ -55,12 +54,7 @@ std::optional<WexcombeData> loadData(QString* error)
     const QByteArray path = qgetenv("WEXCOMBE_DATA");
     if (path.isEmpty())
         return WexcombeData();
-    const Platform::OutsideFile file = Platform::readOutsideFile(QFile::decodeName(path), WexcombeData::kMaxFileBytes);
-    if (!file.isRead()) {
-        *error = Platform::outsideFileFailureText(file.failure);
-        return std::nullopt;
-    }
-    return WexcombeData::parse(file.bytes, error);
+    return WexcombeData::readFile(QFile::decodeName(path), error);
 }
 
 Platform::PlistValue dictionaryOf(const WexcombeData::Printer& printer)

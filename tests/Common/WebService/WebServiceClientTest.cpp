@@ -4,6 +4,7 @@
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 
+#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -235,6 +236,57 @@ TEST_F(WebServiceClientTest, FailuresGiveFewerRowsAndTheirLogLines)
             EXPECT_TRUE(log.contains(c.logLine)) << c.name << ": " << log.lines().join(u'|').toStdString();
     }
     EXPECT_EQ(m_sim.soapLog().filter(u" getStackerInfoList 200"_s).size() >= 2, true);
+}
+
+// A server that asks for authentication is answered once with the empty credential; a second
+// challenge is the failure.
+TEST_F(WebServiceClientTest, AChallengeIsAnsweredOnceWithTheEmptyCredential)
+{
+    struct Case {
+        const char* name;
+        QString reply;
+        std::optional<Rows> rows;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"the empty credential accepted",
+         u"auth-empty"_s,
+         Rows({{u"3"_s, u"Number"_s}}),
+         {u"0001 getFeederInfoList 401"_s, u"0002 getFeederInfoList 200"_s}},
+        {"challenged again", u"auth"_s, Rows(), {u"0001 getFeederInfoList 401"_s, u"0002 getFeederInfoList 401"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintServerSim sim;
+        ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+        sim.setSoapData(R"({"getFeederInfoList": [["status","OK"],["ary",{"list":[{"dict":[["Number","3"]]}]}]]})");
+        sim.setScenario(u"soap-reply"_s, c.reply);
+        EXPECT_EQ(m_client.getFeederInfoList(sim.host()), c.rows);
+        EXPECT_EQ(sim.soapLog(), c.log);
+        ASSERT_EQ(sim.soapRequestCount(), 2);
+        EXPECT_FALSE(sim.soapRequest(1).toLower().contains("\r\nauthorization:")) << sim.soapRequest(1).toStdString();
+        EXPECT_TRUE(sim.soapRequest(2).contains("\r\nAuthorization: Basic Og==\r\n"))
+            << sim.soapRequest(2).toStdString();
+    }
+}
+
+bool hasIPv6Loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
+// A destination may hold an IPv6 address in brackets and without a port.
+TEST_F(WebServiceClientTest, ABracketedIPv6AddressWithoutAPortReachesTheServer)
+{
+    if (!hasIPv6Loopback())
+        GTEST_SKIP() << "this machine has no IPv6 loopback address (::1)";
+    PrintServerSim v6(u"::1"_s);
+    ASSERT_TRUE(v6.start()) << v6.errorString().toStdString();
+    v6.setSoapData(R"({"getFeederInfoList": [["status","OK"],["ary",{"list":[{"dict":[["Number","3"]]}]}]]})");
+    EXPECT_EQ(m_client.getFeederInfoList(u"[::1]"_s), Rows({{u"3"_s, u"Number"_s}}));
+    ASSERT_EQ(v6.soapRequestCount(), 1);
+    EXPECT_TRUE(v6.soapRequest(1).startsWith("POST / HTTP/1.1\r\n")) << v6.soapRequest(1).toStdString();
 }
 
 TEST_F(WebServiceClientTest, NoAddressMakesNoQuery)

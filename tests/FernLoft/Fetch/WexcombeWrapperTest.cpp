@@ -95,33 +95,17 @@ TEST_F(WexcombeWrapperTest, ZoneDeviceTypeAndHostName)
     EXPECT_EQ(onWorker([] { return WexcombeWrapper::myZone(); }), u"*"_s) << "no zone printed";
 }
 
-// The stand-in reads its data file through the door: what is planted there is refused at once
-// (a FIFO does not hold it), and the run fails as for missing data.
-TEST_F(WexcombeWrapperTest, ADataFileThatIsNoRegularFileOfThisUserIsRefused)
+// A data file the stand-in refuses (each way the door refuses one is a row of the outside-file
+// readers' table) fails the run at once, as missing data does: a FIFO without a writer does not
+// hold it.
+TEST_F(WexcombeWrapperTest, ARefusedDataFileFailsTheRunAtOnce)
 {
-    const QString good = m_dir.filePath(u"wexcombe.txt"_s);
-    struct Case {
-        const char* what;
-        std::function<bool(const QString&)> plant;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"a link", [&good](const QString& path) { return QFile::link(good, path); }},
-        {"over the cap",
-         [](const QString& path) {
-             QFile file(path);
-             return file.open(QIODevice::WriteOnly) && file.resize(WexcombeData::kMaxFileBytes + 1);
-         }},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        const QString path = m_dir.filePath(u"planted%1"_s.arg(++n));
-        ASSERT_TRUE(c.plant(path)) << c.what;
-        qputenv("WEXCOMBE_DATA", QFile::encodeName(path));
-        Platform::LogCapture log;
-        EXPECT_EQ(onWorker([] { return WexcombeWrapper::myZone(); }), u"*"_s) << c.what;
-        EXPECT_TRUE(log.contains(u"##### Error=66 from "_s)) << c.what << log.lines().join(u'\n').toStdString();
-    }
+    const QString path = m_dir.filePath(u"planted"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    qputenv("WEXCOMBE_DATA", QFile::encodeName(path));
+    Platform::LogCapture log;
+    EXPECT_EQ(onWorker([] { return WexcombeWrapper::myZone(); }), u"*"_s);
+    EXPECT_TRUE(log.contains(u"##### Error=66 from "_s)) << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(WexcombeWrapperTest, AFailedRunIsLoggedAndAnswersNothing)

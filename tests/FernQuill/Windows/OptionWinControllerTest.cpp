@@ -8,18 +8,22 @@
 #include "FernQuill/Conversion/PrintOptionConverter.h"
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
+#include "OutsideFilePlants.h"
 #include "Platform/UserDefaults.h"
+#include "RefusedFileAlert.h"
 #include "RunFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <fcntl.h>
@@ -440,6 +444,40 @@ TEST_F(OptionWinControllerFavoriteTest, SavingUnderAnExistingNameReplacesItsItem
     EXPECT_EQ(stored.comment(), u"second"_s);
     ASSERT_TRUE(stored.options());
     EXPECT_EQ(stored.options()->value(u"CL_COLMD"_s).toString(), u"2"_s) << "the favorite's own options";
+    window().cancelButton();
+}
+
+// A chosen favorite whose file the door refuses is told in one alert that says which way, never
+// as missing, and changes nothing.
+TEST_F(OptionWinControllerFavoriteTest, AChosenFavoriteTheDoorRefusesIsToldByItsKind)
+{
+    m_host->defaults = PlistDict{{u"ColorModel"_s, u"CMYK2"_s}};
+    saveFavorite(u"Mine"_s, QString());
+    ASSERT_EQ(popup()->currentText(), u"Mine"_s);
+    const QString path = popup()->currentData().toString();
+    const QTemporaryDir elsewhere;
+    const QString good = elsewhere.filePath(u"good"_s);
+    ASSERT_TRUE(QFile::copy(path, good));
+    for (const OutsideFilePlant& plant : outsideFilePlants()) {
+        SCOPED_TRACE(plant.what);
+        QFile::remove(path); // what the row before planted, if it planted anything
+        ASSERT_FALSE(QFileInfo::exists(path));
+        QString skip;
+        if (!plant.make(path, good, FavoriteFile::kMaxFileBytes, &skip)) {
+            ASSERT_FALSE(skip.isEmpty()) << "could not plant";
+            continue;
+        }
+        pick(u"Default"_s);
+        m_alerts.clear();
+        const int restored = m_host->restoreCount;
+        pick(u"Mine"_s);
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_EQ(m_alerts[0].messageText, u"Error"_s);
+        EXPECT_TRUE(m_alerts[0].informativeText.contains(refusedFileAlertWords(plant.failure)))
+            << m_alerts[0].informativeText.toStdString();
+        EXPECT_TRUE(m_alerts[0].informativeText.contains(path)) << m_alerts[0].informativeText.toStdString();
+        EXPECT_EQ(m_host->restoreCount, restored) << "nothing applied";
+    }
     window().cancelButton();
 }
 

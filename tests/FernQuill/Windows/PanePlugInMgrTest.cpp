@@ -6,11 +6,13 @@
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
 #include "OptionControls/UIDescription.h"
+#include "OutsideFilePlants.h"
 #include "PanePlugInMgrTest.h"
 #include "Platform/Exception.h"
 #include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "PrintTo.h"
+#include "RefusedFileAlert.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -137,6 +139,31 @@ TEST_F(PanePlugInMgrTest, AMissingProfileIsShownNotThrown)
     EXPECT_EQ(mgr.dictionaryOfCurrentProfile(), std::nullopt);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().startsWith(u"File not found|"_s)) << alerts.first().toStdString();
+}
+
+// A profile the door refuses is told in one alert that says which way, never as missing.
+TEST_F(PanePlugInMgrTest, ARefusedProfileIsShownByItsKind)
+{
+    PanePlugInMgr& mgr = loadedHost();
+    const QString good = m_root.filePath(u"good.cps"_s);
+    ASSERT_TRUE(makeOutsideFile(good, 4));
+    int n = 0;
+    for (const OutsideFilePlant& plant : outsideFilePlants()) {
+        SCOPED_TRACE(plant.what);
+        const QString path = m_root.filePath(u"refused%1.cps"_s.arg(++n));
+        QString skip;
+        if (!plant.make(path, good, AppPreference::kMaxProfileBytes, &skip)) {
+            ASSERT_FALSE(skip.isEmpty()) << "could not plant";
+            continue;
+        }
+        alerts.clear();
+        mgr.updateProfilesOfAllBundles(path);
+        EXPECT_EQ(mgr.dictionaryOfCurrentProfile(), std::nullopt);
+        ASSERT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.first().startsWith(u"Error|"_s)) << alerts.first().toStdString();
+        EXPECT_TRUE(alerts.first().contains(refusedFileAlertWords(plant.failure))) << alerts.first().toStdString();
+        EXPECT_TRUE(alerts.first().contains(path)) << alerts.first().toStdString();
+    }
 }
 
 TEST_F(PanePlugInMgrTest, RestoreAdvancesThePleaseWaitWindowOncePerPane)
