@@ -59,6 +59,33 @@ private:
     QStringList& m_chain;
 };
 
+// The rule entry of a control's rule dictionary for a value; empty without one.
+PlistDict entryFor(const std::optional<PlistDict>& rules, const QString& value)
+{
+    return rules ? rules->value(value).toDict() : PlistDict();
+}
+
+void applyLogicalSumRule(const PlistValue& rule, const QString& sourceKeyword, OrvalPluginQORAUI& target)
+{
+    target.setEnabledPositively(rule.isBool() && rule.toBool(), sourceKeyword);
+}
+
+// A condition rule of the source's current value on one control of its target.
+void applyConditionRule(const OrvalPluginQORAUI& source, const QString& sourceKeyword, const PlistValue& rule,
+                        OrvalPluginQORAUI& target)
+{
+    if (rule.isDict()) {
+        if (source.isEnabled()) {
+            target.setEnabledFrom(true, sourceKeyword);
+            target.setEnabledByDictionary(rule.toDict());
+        } else {
+            target.setEnabledFrom(false, sourceKeyword);
+        }
+    } else if (rule.isBool()) {
+        target.setEnabledFrom(rule.toBool() && (source.getSpreadValue() || source.isEnabled()), sourceKeyword);
+    }
+}
+
 class CollectiveChange {
 public:
     explicit CollectiveChange(bool& flag) : m_flag(flag) { m_flag = true; }
@@ -113,8 +140,10 @@ void QORAMgr::addControl(OrvalPluginQORAUI* control)
         return;
     const QString keyword = control->mainKeyword();
     QList<QPointer<OrvalPluginQORAUI>>& controls = mainKeywordAndControls[keyword];
-    if (!controls.contains(control))
+    if (!controls.contains(control)) {
         controls << control;
+        applyRulesAtRegistration(control);
+    }
     for (OrvalPluginQORAUI* child : control->childControls())
         addControl(child);
     NotifyUnit::removeObserver(m_observer, keyword);
@@ -150,6 +179,32 @@ OrvalPluginQORAUI* QORAMgr::referenceControl(const QString& keyword) const
 {
     const QList<OrvalPluginQORAUI*> controls = controlsOf(keyword);
     return controls.isEmpty() ? nullptr : controls.first();
+}
+
+void QORAMgr::applyRulesAtRegistration(OrvalPluginQORAUI* control)
+{
+    // The hidden and enabled states follow the current values whatever the order in which the
+    // panes register: a control takes what the registered controls' current values ask of its
+    // keyword, and its own current value hides or shows the controls registered before it. Its
+    // own conditions run when the host posts its keyword.
+    const QString keyword = control->mainKeyword();
+    if (referenceControl(keyword) == control)
+        hideSetting(keyword, nullptr);
+    for (auto it = mainKeywordAndControls.cbegin(); it != mainKeywordAndControls.cend(); ++it) {
+        OrvalPluginQORAUI* source = it.key() == keyword ? nullptr : referenceControl(it.key());
+        if (!source)
+            continue;
+        const QString value = source->getStringValue();
+        const PlistDict hide = entryFor(source->getHideDictionary(), value);
+        const PlistDict logicalSum = entryFor(source->getLogicalSumConditionDictionary(), value);
+        const PlistDict condition = entryFor(source->getConditionDictionary(), value);
+        if (const PlistValue* hidden = hide.find(keyword))
+            control->setHidden(hidden->toBool());
+        if (const PlistValue* rule = logicalSum.find(keyword))
+            applyLogicalSumRule(*rule, it.key(), *control);
+        if (const PlistValue* rule = condition.find(keyword))
+            applyConditionRule(*source, it.key(), *rule, *control);
+    }
 }
 
 PlistDict QORAMgr::getAllValueDictionary() const
@@ -235,16 +290,7 @@ void QORAMgr::_validateMainKeyword(const QString& keyword, const QString& propos
         accepted = validateAfterChange(keyword, names);
         conditionSetting(keyword, names);
         if (accepted) {
-            const std::optional<PlistDict>& hide = control->getHideDictionary();
-            const QString value = control->getStringValue();
-            if (hide && hide->contains(value)) {
-                const PlistValue targets = hide->value(value);
-                for (const auto& [target, hidden] : targets.toDict()) {
-                    for (OrvalPluginQORAUI* other : controlsOf(target))
-                        other->setHidden(hidden.toBool());
-                    join(names, target);
-                }
-            }
+            hideSetting(keyword, &names);
             cooperate(keyword, names);
             updateOldValue(keyword);
         }
@@ -262,38 +308,37 @@ void QORAMgr::postValueChangeFinished(const QString& keyword)
         PlistDict{{kIsCollectiveChange, PlistValue(m_isCollectiveChange ? u"True"_s : u"False"_s)}});
 }
 
+void QORAMgr::hideSetting(const QString& keyword, QStringList* notificationNames)
+{
+    OrvalPluginQORAUI* control = referenceControl(keyword);
+    if (!control)
+        return;
+    for (const auto& [target, hidden] : entryFor(control->getHideDictionary(), control->getStringValue())) {
+        for (OrvalPluginQORAUI* other : controlsOf(target))
+            other->setHidden(hidden.toBool());
+        if (notificationNames)
+            join(*notificationNames, target);
+    }
+}
+
 void QORAMgr::conditionSetting(const QString& keyword, QStringList& notificationNames)
 {
     OrvalPluginQORAUI* control = referenceControl(keyword);
     if (!control)
         return;
     const QString value = control->getStringValue();
-    if (const std::optional<PlistDict>& logicalSum = control->getLogicalSumConditionDictionary()) {
-        const PlistValue entry = logicalSum->value(value);
-        for (const auto& [target, rule] : entry.toDict()) {
-            for (OrvalPluginQORAUI* other : controlsOf(target))
-                other->setEnabledPositively(rule.isBool() && rule.toBool(), keyword);
-            join(notificationNames, target);
-        }
+    for (const auto& [target, rule] : entryFor(control->getLogicalSumConditionDictionary(), value)) {
+        for (OrvalPluginQORAUI* other : controlsOf(target))
+            applyLogicalSumRule(rule, keyword, *other);
+        join(notificationNames, target);
     }
     const std::optional<PlistDict>& condition = control->getConditionDictionary();
     if (!condition)
         return;
-    const PlistDict entry = condition->value(value).toDict();
+    const PlistDict entry = entryFor(condition, value);
     for (const auto& [target, rule] : entry) {
-        for (OrvalPluginQORAUI* other : controlsOf(target)) {
-            if (rule.isDict()) {
-                if (control->isEnabled()) {
-                    other->setEnabledFrom(true, keyword);
-                    other->setEnabledByDictionary(rule.toDict());
-                } else {
-                    other->setEnabledFrom(false, keyword);
-                }
-            } else if (rule.isBool()) {
-                const bool enabled = rule.toBool() && (control->getSpreadValue() || control->isEnabled());
-                other->setEnabledFrom(enabled, keyword);
-            }
-        }
+        for (OrvalPluginQORAUI* other : controlsOf(target))
+            applyConditionRule(*control, keyword, rule, *other);
     }
     if (keyword == kSpTonerGlossEmphasis && !control->isEnabled() && getStringValue(kUseSpToner) == u"True"_s) {
         const QString mode = getStringValue(kSpTonerUseMode);

@@ -55,6 +55,9 @@ public:
 
     // Registers the control under its keyword (once), then its child controls, and observes the
     // keyword's notification. A control without keyword registers neither it nor its children.
+    // A newly registered control takes the hidden and enabled states that the registered
+    // controls' current values ask of its keyword, and its own current value's hide entry
+    // applies to the controls registered before it.
     void addControl(OrvalPluginQORAUI* control);
     // The resources folder whose "UI" table localises the rule messages; the first call counts.
     void setPdeResourcePath(const QString& folder);
@@ -78,6 +81,8 @@ public:
     bool validateUnrestorableConflict(const QString& keyword, QStringList& notificationNames);
     bool validateAfterChange(const QString& keyword, QStringList& notificationNames);
     void conditionSetting(const QString& keyword, QStringList& notificationNames);
+    // The hide entry of the keyword's current value; the targets join the list when one is given.
+    void hideSetting(const QString& keyword, QStringList* notificationNames);
     void cooperate(const QString& keyword, QStringList& notificationNames);
 
     // Conflict operations for the panes.
@@ -102,6 +107,7 @@ public:
 
 private:
     OrvalPluginQORAUI* referenceControl(const QString& keyword) const;
+    void applyRulesAtRegistration(OrvalPluginQORAUI* control);
     QString localized(const QString& key) const;
     QString keywordName(const QString& keyword) const;
     QString valueText(const QString& keyword, int type, const QString& threshold) const;

@@ -59,14 +59,31 @@ PlistDict PanePlugInMgr::resloveConflictAlertDuplex(const PlistValue&, const Pli
 
 std::optional<PanePlugInMgr::Rows> PanePlugInMgr::queryServer(const QString& name, const ServerQuery& query)
 {
+    return runQuery(name, query, destinationAddress().value_or(QString()));
+}
+
+std::optional<PanePlugInMgr::Rows> PanePlugInMgr::runQuery(const QString& name, const ServerQuery& query,
+                                                           const QString& address)
+{
     // The client logs its own failures; nothing it meets reaches the pane as an exception.
     try {
         WebServiceClient client;
-        return query(client, destinationAddress().value_or(QString()));
+        return query(client, address);
     } catch (const std::exception& exception) {
         logException(name, exception);
     }
     return std::nullopt;
+}
+
+void PanePlugInMgr::queryServerInBackground(const QString& name, ServerQuery query, ServerListWorker::Handler onRows)
+{
+    std::erase_if(m_serverListWorkers,
+                  [](const std::unique_ptr<ServerListWorker>& worker) { return worker->isDone(); });
+    m_serverListWorkers.push_back(std::make_unique<ServerListWorker>(
+        [name, query = std::move(query), address = destinationAddress().value_or(QString())] {
+            return runQuery(name, query, address);
+        },
+        std::move(onRows)));
 }
 
 std::optional<PanePlugInMgr::Rows> PanePlugInMgr::jobResources(int resourceType)
@@ -193,6 +210,11 @@ std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getPrePostDeviceList()
 std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getJobFolderList()
 {
     return queryServer(u"getJobFolderList"_s, &WebServiceClient::getJobFolderList);
+}
+
+void PanePlugInMgr::getJobFolderListInBackground(ServerListWorker::Handler onRows)
+{
+    queryServerInBackground(u"getJobFolderList"_s, &WebServiceClient::getJobFolderList, std::move(onRows));
 }
 
 std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getDeviceList()

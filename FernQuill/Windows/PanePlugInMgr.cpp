@@ -65,6 +65,8 @@ PanePlugInMgr::PanePlugInMgr() : _qoraMgr(std::make_unique<QORAMgr>())
 PanePlugInMgr::~PanePlugInMgr()
 {
     stopPreloadingPanelViews();
+    // No list asked in the background reaches a pane once the panes go.
+    m_serverListWorkers.clear();
     // The panes go before the registry that holds their controls; the plug-ins stay loaded.
     _plugInTable.clear();
     unloadEncDec();
@@ -314,6 +316,7 @@ void PanePlugInMgr::updateEnabledStates(const QString&, const QString&, bool, bo
 void PanePlugInMgr::updateProfilesOfAllBundles(const QString& profilePath)
 {
     requirePanes();
+    m_unreadableProfilePath.clear();
     for (const QString& key : paneKeys())
         updateProfileByBundleName(key, profilePath);
 }
@@ -343,7 +346,10 @@ std::optional<PlistDict> PanePlugInMgr::dictionaryOfCurrentProfile()
         OutsideFileFailureAlert(failure, _currentProfilePath);
         return profile;
     } catch (const Platform::Exception& exception) {
-        ExceptionAlert(exception);
+        // Every pane reads the profile chosen: the user hears of a missing file once per choice.
+        if (m_unreadableProfilePath != _currentProfilePath)
+            ExceptionAlert(exception);
+        m_unreadableProfilePath = _currentProfilePath;
     }
     return std::nullopt;
 }

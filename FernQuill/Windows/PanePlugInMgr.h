@@ -3,6 +3,7 @@
 #include "Common/WebService/PrintService/WebServiceClient.h"
 #include "FernQuill/PanesTree.h"
 #include "FernQuill/Windows/PanePlugInInterface.h"
+#include "FernQuill/Windows/ServerListWorker.h"
 #include "Platform/PlistValue.h"
 
 #include <QList>
@@ -84,8 +85,9 @@ public:
     void updateProfileByBundleName(const QString& paneKey, const QString& profilePath);
     void _setProfilePath(const QString& profilePath);
     const QString& currentProfilePath() const { return _currentProfilePath; }
-    // The key=value pairs of the current profile; a missing file is shown in the exception alert,
-    // a file the door refuses in an alert that says which way, and either gives nullopt.
+    // The key=value pairs of the current profile; a missing file is shown in the exception alert
+    // (once for each choice of a profile), a file the door refuses in an alert that says which way,
+    // and either gives nullopt.
     std::optional<Platform::PlistDict> dictionaryOfCurrentProfile();
     bool rebuildPanes(const QString& ppdResourceName, const QString& panesTreeName);
 
@@ -205,6 +207,11 @@ public:
     std::optional<Rows> getDeviceList();
     std::optional<Rows> getFeederInfoList();
     std::optional<Rows> getStackerInfoList();
+    // The job folder list asked on a worker thread, so that a server that does not answer keeps
+    // nobody waiting: onRows runs on the main thread from its run loop once the query has ended
+    // (none when the client answers none), never after the host is gone. The destination's
+    // address is taken at the call.
+    void getJobFolderListInBackground(ServerListWorker::Handler onRows);
 
     // The consistency check of an option set, and the special-toner page ranges.
     static bool isPrintOptionConsistencyCheck(const std::optional<Platform::PlistDict>& options);
@@ -236,6 +243,8 @@ private:
     void requirePanes() const;
     using ServerQuery = std::function<std::optional<Rows>(WebServiceClient&, const QString&)>;
     static std::optional<Rows> queryServer(const QString& name, const ServerQuery& query);
+    static std::optional<Rows> runQuery(const QString& name, const ServerQuery& query, const QString& address);
+    void queryServerInBackground(const QString& name, ServerQuery query, ServerListWorker::Handler onRows);
     std::optional<Rows> jobResources(int resourceType);
 
     std::unique_ptr<QORAMgr> _qoraMgr;
@@ -246,6 +255,8 @@ private:
     bool m_ppdOpened = false;
     std::optional<Platform::PlistDict> _defaultDictionary;
     QString _currentProfilePath;
+    // The current profile when reading it failed since it was chosen.
+    QString m_unreadableProfilePath;
     QString _hostName;
     QString _uiFilePath;
     QString _uiPOD;
@@ -257,4 +268,6 @@ private:
     // How many panes the idle preloading has loaded, and its waiting tick.
     qsizetype m_preloadedPanes = 0;
     std::optional<int> m_preloadTick;
+    // The server lists asked in the background and not yet pruned.
+    std::vector<std::unique_ptr<ServerListWorker>> m_serverListWorkers;
 };

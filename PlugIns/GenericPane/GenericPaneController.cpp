@@ -5,6 +5,7 @@
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OptionControlKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
+#include "OptionControls/QORAMgr.h"
 #include "OptionControls/UIDescription.h"
 #include "Platform/Log.h"
 
@@ -142,7 +143,9 @@ void GenericPaneController::buildView()
     }
     const int plainHeight = buildPlainControls(int(total));
     m_view->setFixedSize(int(kPaneWidth), int(total) + plainHeight);
+    m_registering = true;
     m_host->buildPaneUi(*this, *m_bundle);
+    m_registering = false;
 }
 
 int GenericPaneController::buildPlainControls(int top)
@@ -196,6 +199,9 @@ QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainC
 
 std::optional<QHash<QString, ProfileUiInformation>> GenericPaneController::profileUiInformations()
 {
+    // Asked outside the registration, the host tells of a profile chosen.
+    if (!m_registering)
+        restoreValuesFromProfile();
     QHash<QString, ProfileUiInformation> informations;
     for (const BuiltPlainControl& built : std::as_const(m_plainControls)) {
         auto* popup = qobject_cast<QComboBox*>(built.widget.data());
@@ -210,24 +216,65 @@ std::optional<QHash<QString, ProfileUiInformation>> GenericPaneController::profi
     return informations;
 }
 
+void GenericPaneController::restoreValuesFromProfile()
+{
+    // A pane whose view is not made yet has no values to take.
+    if (!m_host || m_controls.isEmpty())
+        return;
+    const std::optional<Platform::PlistDict> profile = m_host->dictionaryOfCurrentProfile();
+    if (!profile)
+        return;
+    Platform::PlistDict values;
+    QList<OrvalPluginQORAUI*> controls = getListQORAUI();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        controls << controls.at(i)->childControls();
+        if (const Platform::PlistValue* value = profile->find(controls.at(i)->mainKeyword()))
+            values.insert(controls.at(i)->mainKeyword(), *value);
+    }
+    if (!values.isEmpty())
+        m_host->qoraMgr().setSettings(values);
+}
+
 void GenericPaneController::willShow()
 {
+    ++m_showing;
     for (const BuiltPlainControl& built : std::as_const(m_plainControls)) {
         if (auto* popup = qobject_cast<QComboBox*>(built.widget.data()); popup && built.layout.jobFolderList)
-            fillWithJobFolders(popup, built.layout.mainKeyword);
+            fillWithJobFoldersLater(popup, built.layout.mainKeyword);
     }
 }
 
-void GenericPaneController::fillWithJobFolders(QComboBox* popup, const QString& mainKeyword)
+bool GenericPaneController::isShowing(quint64 showing) const
+{
+    return showing == m_showing && m_view && m_view->window()->isVisible();
+}
+
+void GenericPaneController::fillWithJobFoldersLater(QComboBox* popup, const QString& mainKeyword)
+{
+    if (popup->currentIndex() < 0) {
+        popup->addItem(kWaitingItem);
+        popup->setEnabled(false);
+    }
+    m_host->getJobFolderListInBackground([this, popup = QPointer<QComboBox>(popup), mainKeyword,
+                                          showing = m_showing](const std::optional<PanePlugInMgr::Rows>& rows) {
+        if (popup && isShowing(showing))
+            fillWithJobFolders(popup, mainKeyword, rows);
+    });
+}
+
+void GenericPaneController::fillWithJobFolders(QComboBox* popup, const QString& mainKeyword,
+                                               const std::optional<PanePlugInMgr::Rows>& rows)
 {
     // Each row is a folder's title and its value; the choice shown stays when the server still
     // lists it.
     const Platform::PlistValue shown = PanePlugInMgr::getValueFromControl(popup);
-    const std::optional<PanePlugInMgr::Rows> rows = m_host->getJobFolderList();
+    const bool waiting = !popup->isEnabled() && popup->count() == 1 && popup->itemText(0) == kWaitingItem;
     popup->clear();
     for (const QStringList& row : rows.value_or(PanePlugInMgr::Rows())) {
         if (row.size() >= 2)
             PanePlugInMgr::addMenuItem(popup, mainKeyword, row.at(0), row.at(1));
     }
     PanePlugInMgr::_setValueToControl(popup, shown);
+    if (waiting)
+        popup->setEnabled(true);
 }

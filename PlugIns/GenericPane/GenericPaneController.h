@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FernQuill/Windows/PanePlugInInterface.h"
+#include "FernQuill/Windows/PanePlugInMgr.h"
 #include "GenericPaneLayout.h"
 #include "Platform/Bundle.h"
 
@@ -16,8 +17,11 @@ class UIDescription;
 // role, built from their UI-description entries and stacked top-down in one container view whose
 // height is the sum of theirs (each with its child controls), and below them the layout's plain
 // controls, bound to their options by the host. The controls register with the host when the
-// view is first made; a popup filled from the job folder list is filled again whenever the pane
-// is about to show.
+// view is first made. A popup filled from the job folder list is filled again at every showing,
+// from a query on a worker thread: until the rows come it keeps the choice it shows (with none,
+// it is disabled and shows kWaitingItem); rows that come after the window was closed, or after
+// the next showing began, are dropped. When a profile is chosen, the pane's option controls take
+// the profile's values for their keywords, with the rules.
 class GenericPaneController : public PanePlugInInterface {
 public:
     // The width of the pane's view, in points.
@@ -36,6 +40,8 @@ public:
     // The height of a plain control's row and of one radio cell, in points.
     static constexpr int kPlainRowHeight = 26;
     static constexpr int kRadioCellHeight = 22;
+    // The only item of a server-list popup that waits for its first rows.
+    inline static const QString kWaitingItem = QStringLiteral("\u2026");
 
     // The height a control needs with its child controls laid out below it.
     static double controlHeight(const ControlDescription& entry, const UIDescription& ui);
@@ -50,7 +56,11 @@ private:
     // Lays the plain controls out from the top given, binds them and answers their height.
     int buildPlainControls(int top);
     QWidget* makePlainControl(const GenericPaneLayout::PlainControl& plain);
-    void fillWithJobFolders(QComboBox* popup, const QString& mainKeyword);
+    void fillWithJobFoldersLater(QComboBox* popup, const QString& mainKeyword);
+    static void fillWithJobFolders(QComboBox* popup, const QString& mainKeyword,
+                                   const std::optional<PanePlugInMgr::Rows>& rows);
+    bool isShowing(quint64 showing) const;
+    void restoreValuesFromProfile();
 
     QString m_roleName;
     std::optional<Platform::Bundle> m_bundle;
@@ -59,4 +69,8 @@ private:
     QPointer<QWidget> m_view;
     QList<QPointer<OrvalPluginQORAUI>> m_controls;
     QList<BuiltPlainControl> m_plainControls;
+    // Counts the showings; a server list's rows are for the showing that asked.
+    quint64 m_showing = 0;
+    // The host asks for the profile information while it registers the controls, too.
+    bool m_registering = false;
 };

@@ -258,6 +258,57 @@ TEST_F(QORAMgrTest, ConditionsEnableHideAndSpread)
     EXPECT_TRUE(d->isEnabled());
 }
 
+// As the host registers a pane's controls and then posts their keywords: the same values give
+// the same hidden and enabled states whichever control registers first and whatever the
+// control was built with, as after the user's own choice of the value.
+TEST_F(QORAMgrTest, RegistrationAppliesTheCurrentValuesHideAndConditionEntries)
+{
+    const PlistDict rules{
+        {u"hide"_s, PlistValue(PlistDict{{u"Off"_s, PlistValue(PlistDict{{u"T"_s, true}})},
+                                         {u"On"_s, PlistValue(PlistDict{{u"T"_s, false}})}})},
+        {u"condition"_s, PlistValue(PlistDict{{u"Off"_s, PlistValue(PlistDict{{u"E"_s, false}})},
+                                              {u"On"_s, PlistValue(PlistDict{{u"E"_s, true}})}})},
+        {u"logical_sum_condition"_s, PlistValue(PlistDict{{u"On"_s, PlistValue(PlistDict{{u"L"_s, true}})},
+                                                          {u"Off"_s, PlistValue(PlistDict{{u"L"_s, false}})}})}};
+    struct Case {
+        const char* name;
+        QString value;
+        bool sourceFirst;
+        bool targetBuiltHidden;
+        bool hidden;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"hiding value, source registered first", u"Off"_s, true, false, true, false},
+        {"hiding value, targets registered first", u"Off"_s, false, false, true, false},
+        {"showing value, source first, target built hidden", u"On"_s, true, true, false, true},
+        {"showing value, targets first, target built hidden", u"On"_s, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mgr = std::make_unique<QORAMgr>();
+        views.clear();
+        const auto addSource = [&] { add(entry(u"S"_s, c.value, rules, {u"Off"_s, u"On"_s})); };
+        if (c.sourceFirst)
+            addSource();
+        PlistDict targetEntry = entry(u"T"_s, u"True"_s);
+        if (c.targetBuiltHidden)
+            targetEntry.insert(u"isHidden"_s, true);
+        OrvalPluginQORAUI* target = add(targetEntry);
+        OrvalPluginQORAUI* enabled = add(entry(u"E"_s, u"True"_s));
+        OrvalPluginQORAUI* summed = add(entry(u"L"_s, u"True"_s));
+        if (!c.sourceFirst)
+            addSource();
+        for (const QString& keyword : {u"S"_s, u"T"_s, u"E"_s, u"L"_s})
+            NotifyUnit::postNotificationName(keyword);
+        for (const std::unique_ptr<OrvalPluginQORAUI>& view : views)
+            view->show();
+        EXPECT_EQ(target->isHidden(), c.hidden);
+        EXPECT_EQ(enabled->isEnabled(), c.enabled);
+        EXPECT_EQ(summed->isEnabled(), c.enabled);
+    }
+}
+
 TEST_F(QORAMgrTest, ConditionDictionaryEnablesPopupItems)
 {
     add(entry(u"A"_s, u"True"_s,

@@ -1,5 +1,6 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
+#include "Common/AppPreference.h"
 #include "Common/FavoriteFile.h"
 #include "Common/PrinterListPath.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
@@ -9,6 +10,7 @@
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OutsideFilePlants.h"
+#include "OptionControls/QORATextField.h"
 #include "Platform/UserDefaults.h"
 #include "RefusedFileAlert.h"
 #include "RunFixture.h"
@@ -516,7 +518,119 @@ namespace {
 class OptionWinControllerWithPanesTest : public OptionWinControllerTest {
 protected:
     bool usesFakePanes() const override { return false; }
+
+    static OrvalPluginQORAUI* optionControl(const QString& keyword)
+    {
+        for (OrvalPluginQORAUI* control : window().window()->findChildren<OrvalPluginQORAUI*>()) {
+            if (control->mainKeyword() == keyword)
+                return control;
+        }
+        ADD_FAILURE() << "no control " << keyword.toStdString();
+        return nullptr;
+    }
+    // The user's choice of a popup item.
+    static void choose(QComboBox* popup, int index)
+    {
+        ASSERT_GE(index, 0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+    // The item of the option's popup with the text.
+    static void chooseItem(const QString& keyword, const QString& text)
+    {
+        QComboBox* popup = optionControl(keyword)->popupButtonWidget();
+        choose(popup, popup->findText(text));
+    }
+    // What the imposition rules show and what the job is sent with.
+    struct Seen {
+        bool pagesPerSheetHidden;
+        bool templateHidden;
+        std::optional<PlistDict> forTheJob;
+        bool operator==(const Seen&) const = default;
+        friend void PrintTo(const Seen& seen, std::ostream* os)
+        {
+            *os << "pages per sheet hidden " << seen.pagesPerSheetHidden << ", template hidden " << seen.templateHidden
+                << ", for the job " << ::testing::PrintToString(seen.forTheJob);
+        }
+    };
+    static Seen seen()
+    {
+        return Seen{optionControl(u"NUpCount"_s)->isHidden(), optionControl(u"ImpositionTemplate"_s)->isHidden(),
+                    window()._gatherPrintOptionValues(true)};
+    }
 };
+
+// The same values show the same panes and send the same options, whatever came before: the
+// first showing with fresh defaults, the user's choice of N-up and Off again, a restore.
+TEST_F(OptionWinControllerWithPanesTest, TheSameValuesShowTheSamePanesWhateverCameBefore)
+{
+    showForScript({document(u"a.pdf"_s)});
+    const Seen first = seen();
+    EXPECT_EQ(optionControl(u"ImpositionMode"_s)->getStringValue(), u"Off"_s);
+    EXPECT_TRUE(first.pagesPerSheetHidden);
+    EXPECT_TRUE(first.templateHidden);
+
+    chooseItem(u"ImpositionMode"_s, u"N-up"_s);
+    EXPECT_FALSE(optionControl(u"NUpCount"_s)->isHidden());
+    EXPECT_TRUE(optionControl(u"ImpositionTemplate"_s)->isHidden());
+    chooseItem(u"ImpositionMode"_s, u"Template"_s);
+    EXPECT_TRUE(optionControl(u"NUpCount"_s)->isHidden());
+    EXPECT_FALSE(optionControl(u"ImpositionTemplate"_s)->isHidden());
+    chooseItem(u"ImpositionMode"_s, u"Off"_s);
+    EXPECT_EQ(seen(), first) << "after the user's choice";
+
+    window()._restorePrintOptionValues(PlistDict{{u"ImpositionMode"_s, u"NUp"_s}});
+    EXPECT_FALSE(optionControl(u"NUpCount"_s)->isHidden());
+    window()._restorePrintOptionValues(OptionPaneHost::shared().defaultSettings());
+    EXPECT_EQ(seen(), first) << "after a restore of the defaults";
+    window().cancelButton();
+}
+
+// A server that takes the query and never answers keeps no window away: the window shows with
+// the job folder popup waiting, and closes at once.
+TEST_F(OptionWinControllerWithPanesTest, TheWindowShowsWhileTheServerKeepsTheJobFoldersBack)
+{
+    m_sim.setScenario(u"getJobFolderList.delay-ms"_s, QString::number(10 * kWaitMs));
+    showForScript({document(u"a.pdf"_s)});
+    auto* folders = window().window()->findChild<QComboBox*>(u"JobFolder"_s);
+    ASSERT_NE(folders, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim.soapLog().filter(u"getJobFolderList"_s).size() == 1; }, kWaitMs));
+    EXPECT_FALSE(folders->isEnabled());
+    ASSERT_EQ(folders->count(), 1);
+    EXPECT_EQ(folders->itemText(0), u"\u2026"_s);
+    window().cancelButton();
+    EXPECT_FALSE(window().isShown());
+}
+
+// A profile chosen in the option window's profile popup: the panes show its values, with the
+// rules, and the job is sent with them.
+TEST_F(OptionWinControllerWithPanesTest, AChosenProfileSetsThePanesValues)
+{
+    const QString folder = AppPreference::sharedInstance().firstProfileFolder(true);
+    QFile file(folder + u"/Office.cps"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Copies=5\r\nImpositionMode=NUp\r\nStaple=TopLeftCorner\r\n");
+    file.close();
+    showForScript({document(u"a.pdf"_s)});
+    QComboBox* profiles = child<QComboBox>(u"_profilePopup"_s);
+    choose(profiles, profiles->findText(u"Office"_s));
+
+    EXPECT_EQ(optionControl(u"Copies"_s)->textWidget()->text(), u"5"_s);
+    EXPECT_EQ(optionControl(u"ImpositionMode"_s)->popupButtonWidget()->currentText(), u"N-up"_s);
+    EXPECT_FALSE(optionControl(u"NUpCount"_s)->isHidden()) << "the rules of the values applied";
+    EXPECT_EQ(optionControl(u"Staple"_s)->popupButtonWidget()->currentText(), u"Top left"_s);
+    const std::optional<PlistDict> forTheJob = window()._gatherPrintOptionValues(true);
+    ASSERT_TRUE(forTheJob);
+    EXPECT_EQ(forTheJob->value(u"Copies"_s), Platform::PlistValue(u"5"_s));
+    EXPECT_EQ(forTheJob->value(u"ImpositionMode"_s), Platform::PlistValue(u"NUp"_s));
+    EXPECT_EQ(forTheJob->value(u"Staple"_s), Platform::PlistValue(u"TopLeftCorner"_s));
+    EXPECT_TRUE(m_alerts.empty());
+
+    clickPrint();
+    ASSERT_TRUE(waitForJobs(1));
+    const QByteArray options = m_sim.jobFile(1, u"options.txt"_s);
+    EXPECT_TRUE(options.contains("OT_COPIES=5&")) << options.toStdString();
+}
 
 TEST_F(OptionWinControllerWithPanesTest, PrintQueuesWhatThePanesShow)
 {

@@ -8,41 +8,89 @@
 #include "PrintTo.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using Platform::PlistDict;
 using Platform::PlistValue;
 
-TEST_F(PaneHostServicesTest, APopupIsFilledFromTheJobFolderListWhenThePaneShows)
+TEST_F(PaneHostServicesTest, APopupIsFilledFromTheJobFolderListAfterThePaneShows)
 {
     m_sim.setSoapData(kJobFolders);
     PanePlugInMgr& mgr = loadedHost();
     auto* popup = plain<QComboBox>(u"JobFolder"_s);
     ASSERT_NE(popup, nullptr);
+    popup->window()->show();
     EXPECT_EQ(popup->count(), 0) << "no query before the pane shows";
     EXPECT_EQ(m_sim.soapRequestCount(), 0);
 
+    // Without a choice to show the popup waits, disabled, until the rows come from the worker.
     mgr.willShowAllBundle();
-    EXPECT_EQ(itemsOf(popup), (QStringList{u"Common="_s, u"A=A"_s, u"B=B"_s}));
+    EXPECT_EQ(itemsOf(popup), QStringList{u"\u2026="_s});
+    EXPECT_FALSE(popup->isEnabled());
+    const QStringList first{u"Common="_s, u"A=A"_s, u"B=B"_s};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemsOf(popup) == first; }, kWaitMs))
+        << itemsOf(popup).join(u'|').toStdString();
+    EXPECT_TRUE(popup->isEnabled());
     EXPECT_TRUE(soapBody(1).contains("<getJobFolderList xmlns=\"vk:qora\"/>")) << soapBody(1).toStdString();
 
-    // The choice shown stays when the folder is still listed, and the rows follow the server.
+    // The choice shown stays while the next rows come, and after them when still listed.
     PanePlugInMgr::_setValueToControl(popup, PlistValue(u"B"_s));
     m_sim.setSoapData(
         R"({"getJobFolderList": [["status","OK"],["dict",{"dict":[["FolderArray",{"list":["B","C"]}]]}]]})");
     mgr.willShowAllBundle();
-    EXPECT_EQ(itemsOf(popup), (QStringList{u"Common="_s, u"B=B"_s, u"C=C"_s}));
+    EXPECT_EQ(itemsOf(popup), first);
+    EXPECT_TRUE(popup->isEnabled());
+    const QStringList second{u"Common="_s, u"B=B"_s, u"C=C"_s};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemsOf(popup) == second; }, kWaitMs));
     EXPECT_EQ(PanePlugInMgr::getValueFromControl(popup), PlistValue(u"B"_s));
 
     // A failed query leaves what the client gives and its log line.
     m_sim.setScenario(u"getJobFolderList.soap-reply"_s, u"malformed"_s);
     const Platform::LogCapture log;
     mgr.willShowAllBundle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->count() <= 1; }, kWaitMs));
     EXPECT_TRUE(log.contains(u"###Response: Error Domain=PrintServiceResponseXML"_s))
         << log.lines().join(u'|').toStdString();
     EXPECT_EQ(mgr.getJobFolderList(), WebServiceClient().getJobFolderList(m_sim.host()));
-    EXPECT_LE(popup->count(), 1);
+}
+
+// Rows that come when the showing that asked for them is over reach no popup: the window was
+// closed, or the next showing began.
+TEST_F(PaneHostServicesTest, JobFolderRowsOfAShowingThatIsOverAreDropped)
+{
+    // Shows the pane and has its query answered kLateReplyMs later, in the given form.
+    const auto showWithLateReply = [this](const QString& form) {
+        m_sim.setSoapData(kJobFolders);
+        PanePlugInMgr& mgr = loadedHost();
+        auto* popup = plain<QComboBox>(u"JobFolder"_s);
+        popup->window()->show();
+        const int before = m_sim.soapRequestCount();
+        m_sim.setScenario(u"getJobFolderList.soap-reply"_s, form);
+        m_sim.setScenario(u"getJobFolderList.delay-ms"_s, QString::number(kLateReplyMs));
+        mgr.willShowAllBundle();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_sim.soapRequestCount() == before + 1; }, kWaitMs));
+        m_sim.setScenario(u"getJobFolderList.soap-reply"_s, u"normal"_s);
+        m_sim.setScenario(u"getJobFolderList.delay-ms"_s, u"0"_s);
+        return popup;
+    };
+    {
+        SCOPED_TRACE("the window closed");
+        QComboBox* popup = showWithLateReply(u"normal"_s);
+        popup->window()->hide();
+        // Waits well past the late reply: only a fault ends the wait early.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return popup->isEnabled(); }, 3 * kLateReplyMs));
+        EXPECT_EQ(itemsOf(popup), QStringList{u"\u2026="_s});
+    }
+    {
+        SCOPED_TRACE("the next showing");
+        // The late reply gives no rows; the next showing's query follows it and gives the folders.
+        QComboBox* popup = showWithLateReply(u"malformed"_s);
+        host->willShowAllBundle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isEnabled(); }, kWaitMs));
+        EXPECT_EQ(itemsOf(popup), (QStringList{u"Common="_s, u"A=A"_s, u"B=B"_s}));
+    }
 }
 
 TEST_F(PaneHostServicesTest, ServerListsForwardToTheClientWithTheDestinationsAddress)

@@ -218,6 +218,11 @@ protected:
     inline static const QByteArray kJobFolders =
         R"({"getJobFolderList": [["status","OK"],["dict",{"dict":[["FolderArray",{"list":["A",{"dict":[["Name","B"]]}]}]]}]]})";
 
+    // Limit of every wait for the rows of a list asked in the background, and the delay of a
+    // reply that comes after its showing is over.
+    static constexpr int kWaitMs = 10'000;
+    static constexpr int kLateReplyMs = 1'000;
+
     PrintServerSim m_sim;
     QString m_app;
 };
