@@ -246,6 +246,7 @@ void FavoriteWindowController::_showSettings(const PlistDict& options)
     tree->clear();
     for (const auto& [key, value] : m_shownSettings)
         tree->addTopLevelItem(new QTreeWidgetItem(QStringList{key, value.toString()}));
+    tree->resizeColumnToContents(0);
 }
 
 // ---- validating ----
