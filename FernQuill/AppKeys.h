@@ -76,6 +76,20 @@ inline const QString kStrFavoriteName = u"Favorite name"_s;
 inline const QString kStrComment = u"Comment"_s;
 inline const QString kStrSaveFavorite = u"Save Favorite"_s;
 inline const QString kStrPlaceholderMaxChars = u"Placeholder Max chars"_s;
+// String-table keys of the favorites manager.
+inline const QString kStrFavoriteWindowTitle = u"Favorite window title"_s;
+inline const QString kStrFavoriteList = u"Favorite list"_s;
+inline const QString kStrSettingList = u"Setting list"_s;
+inline const QString kStrName = u"Name"_s;
+inline const QString kStrDelete = u"Delete"_s;
+inline const QString kStrImport = u"Import"_s;
+inline const QString kStrExport = u"Export"_s;
+inline const QString kStrOK = u"OK"_s;
+inline const QString kStrThereIsSameFavoriteName = u"There is same favorite name"_s;
+inline const QString kFmtConfirmationOfDeleteFavorite = u"fmtConfirmationOfDeleteFavorite"_s;
+inline const QString kStrFailToLoadingFavoriteFile = u"Fail to loading favorite file"_s;
+inline const QString kMsgFailToUpdateFavorite = u"msgFailToUpdateFavorite"_s;
+
 // Shown when the product's convert table is missing, so that no job leaves without its options.
 inline const QString kMsgConvertTableMissing = u"msgConvertTableMissing"_s;
 

@@ -1,7 +1,10 @@
 // window-screenshots <application bundle> <output folder> <document>...
 // Renders the option window (tab style) on the first document, the print-order window on all of
-// them and the progress window sending the first, each to a PNG file in the output folder.
+// them, the favorites manager with one saved favorite and the progress window sending the first,
+// each to a PNG file in the output folder.
+#include "Common/AppPreference.h"
 #include "Common/Windows/PrintOrderWinController.h"
+#include "FernQuill/Windows/FavoriteWindowController.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/ProgressWinController.h"
@@ -70,6 +73,13 @@ int main(int argc, char** argv)
     if (!waitUntilShown(options))
         return 1;
     bool ok = save(options.window(), out.filePath(u"option-window.png"_s));
+
+    AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(
+        u"Weekly report"_s, u"Duplex, stapled"_s, Platform::PlistDict{{u"Copies"_s, Platform::PlistValue(u"2"_s)}});
+    FavoriteWindowController& favorites = FavoriteWindowController::sharedInstance();
+    favorites.showSheet(options.window(), QString(), {});
+    ok = save(favorites.window(), out.filePath(u"favorites-manager.png"_s)) && ok;
+    favorites.sheetCancel();
 
     PrintOrderWinController& order = PrintOrderWinController::sharedInstance();
     QTimer::singleShot(0, [&] {
