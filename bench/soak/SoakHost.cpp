@@ -1,0 +1,158 @@
+#include "SoakHost.h"
+
+#include "FernQuill/Jobs/JobQueue.h"
+#include "FernQuill/Windows/FernQuillAppDelegate.h"
+#include "FernQuill/Windows/OptionWinController.h"
+#include "FernQuill/Windows/ProgressWinController.h"
+#include "Platform/Alert.h"
+#include "Platform/EndpointClient.h"
+#include "Platform/Ui.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The slice of event running between two looks at what the soak waits for.
+constexpr int kSliceMs = 5;
+// Print is pressed at most this often while the window stays shown (an alert may hold it).
+constexpr int kPrintPressMs = 250;
+constexpr int kHandOverLimitMs = 60'000;
+
+void setChecked(QWidget* window, const QString& name, bool checked)
+{
+    auto* box = window->findChild<QCheckBox*>(name);
+    if (box && box->isEnabled() && box->isChecked() != checked)
+        box->click();
+}
+
+} // namespace
+
+SoakHost::SoakHost(QString bundlePath) : m_bundlePath(std::move(bundlePath)) {}
+
+SoakHost::~SoakHost()
+{
+    m_endpoint.reset();
+    m_delegate.reset();
+    Platform::Alert::clearResponder();
+}
+
+bool SoakHost::start(QString* error)
+{
+    Platform::Alert::setResponder([this](const Platform::AlertRequest& request) {
+        auto* file = ProgressWinController::sharedInstance().window()->findChild<QLabel*>(u"_fileName"_s);
+        m_alerts.push_back({request.messageText, request.informativeText, file ? file->text() : QString()});
+        return Platform::NSAlertFirstButtonReturn;
+    });
+    Platform::Ui::setBeepHandler([this] { ++m_beeps; });
+    m_delegate = std::make_unique<FernQuillAppDelegate>([this] { ++m_quits; });
+    m_delegate->applicationWillFinishLaunching();
+    m_delegate->applicationDidFinishLaunching();
+    m_endpoint = std::make_unique<Platform::ApplicationEndpoint>(m_bundlePath);
+    if (m_endpoint->listen() != Platform::ApplicationEndpoint::ListenResult::Listening) {
+        *error = u"the endpoint does not listen: "_s + m_endpoint->errorString();
+        return false;
+    }
+    m_endpoint->setHandler(
+        [this](const Platform::ScriptCommand& command) { return m_delegate->handleScriptCommand(command); });
+    return true;
+}
+
+std::optional<Platform::ScriptCommand::Verdict> SoakHost::dropFiles(const Platform::PlistDict& arguments,
+                                                                    QString* error)
+{
+    std::optional<Platform::ScriptCommand::Verdict> verdict;
+    QString reason;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        Platform::EndpointClient client;
+        if (!client.connectToApplication(m_bundlePath))
+            reason = u"no copy listens: "_s + client.errorString();
+        else if (!(verdict = client.send(Platform::ScriptCommand::dropFiles(arguments))))
+            reason = client.errorString();
+        done = true;
+    });
+    // The client's own limits end its wait; this one only keeps the soak from hanging on a fault.
+    runEventsUntil([&] { return done.load(); }, 2 * Platform::EndpointClientLimits().replyMs);
+    sender.join();
+    if (!verdict)
+        *error = reason;
+    return verdict;
+}
+
+bool SoakHost::handOver(const QString& program, const QString& destinationText, const QStringList& documents,
+                        QString* listFile, QString* error)
+{
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launcher.start(program, QStringList{m_bundlePath, destinationText} + documents);
+    const bool ended = runEventsUntil([&] { return launcher.state() == QProcess::NotRunning; }, kHandOverLimitMs);
+    if (!ended) {
+        launcher.kill();
+        launcher.waitForFinished();
+    }
+    const QStringList lines = QString::fromUtf8(launcher.readAllStandardOutput()).split(u'\n');
+    *listFile = lines.value(0);
+    if (ended && launcher.exitStatus() == QProcess::NormalExit && launcher.exitCode() == 0)
+        return true;
+    *error = u"the hand-over failed: "_s + lines.mid(1).join(u' ').trimmed();
+    return false;
+}
+
+void SoakHost::runEvents(int ms)
+{
+    runEventsUntil([] { return false; }, ms);
+}
+
+bool SoakHost::runEventsUntil(const std::function<bool()>& predicate, int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(kSliceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        pressPrintIfShown();
+    }
+    return true;
+}
+
+bool SoakHost::isIdle() const
+{
+    return !m_delegate->collector().isRunActive() && !OptionWinController::sharedInstance().isShown() &&
+           !JobQueue::sharedInstance().isSending() && JobQueue::sharedInstance().jobCount() == 0;
+}
+
+bool SoakHost::isSending() const
+{
+    return JobQueue::sharedInstance().isSending();
+}
+
+// The same settings for every document of the run, sent (not written to a job file) with the
+// window's options.
+void SoakHost::pressPrintIfShown()
+{
+    OptionWinController& controller = OptionWinController::sharedInstance();
+    if (!controller.isShown() || (m_lastPress.isValid() && m_lastPress.elapsed() < kPrintPressMs))
+        return;
+    QWidget* window = controller.window();
+    auto* print = window->findChild<QPushButton*>(u"_printButton"_s);
+    if (!print || !print->isEnabled())
+        return;
+    setChecked(window, u"_isSameSettingForNext"_s, true);
+    setChecked(window, u"_isSaveToFile"_s, false);
+    setChecked(window, u"_isUseServerSetting"_s, false);
+    m_lastPress.start();
+    print->click();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/ApplicationEndpoint.h"
+#include "Platform/ScriptCommand.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FernQuillAppDelegate;
+
+// The printing application of the Sample product, running in the soak's own process so that its
+// descriptors, threads and memory are the soak's to watch: its delegate, its endpoint and every
+// alert, answered by its first button and recorded with the file the progress window showed.
+// Its quit after a run is recorded, not carried out. Commands reach it as from outside: through
+// the endpoint from a thread of their own, or from a launcher process's hand-over, while this
+// (the main) thread runs the application's events.
+class SoakHost {
+public:
+    struct AlertSeen {
+        QString title;
+        QString text;
+        QString file; // the progress window's file name when it came
+    };
+
+    explicit SoakHost(QString bundlePath);
+    ~SoakHost();
+    SoakHost(const SoakHost&) = delete;
+    SoakHost& operator=(const SoakHost&) = delete;
+
+    bool start(QString* error);
+
+    // Sends "drop files" with the arguments through the endpoint and runs the events until the
+    // answer came; nullopt (with the reason) when none came.
+    std::optional<Platform::ScriptCommand::Verdict> dropFiles(const Platform::PlistDict& arguments, QString* error);
+    // The launcher's hand-over of the destination and the documents, from a process of its own
+    // (the program), run to its end; false with the reason when it did not open them. The
+    // printer-list file it wrote goes to *listFile.
+    bool handOver(const QString& program, const QString& destinationText, const QStringList& documents,
+                  QString* listFile, QString* error);
+
+    // Runs the events for the time, pressing Print in the option window when it shows.
+    void runEvents(int ms);
+    // Runs the events until the predicate holds or the limit is reached; whether it held.
+    bool runEventsUntil(const std::function<bool()>& predicate, int limitMs);
+    // No run, no window and no job under way.
+    bool isIdle() const;
+    bool isSending() const;
+
+    const std::vector<AlertSeen>& alerts() const { return m_alerts; }
+    int beeps() const { return m_beeps; }
+
+private:
+    void pressPrintIfShown();
+
+    QString m_bundlePath;
+    std::unique_ptr<FernQuillAppDelegate> m_delegate;
+    std::unique_ptr<Platform::ApplicationEndpoint> m_endpoint;
+    std::vector<AlertSeen> m_alerts;
+    int m_beeps = 0;
+    int m_quits = 0;
+    QElapsedTimer m_lastPress;
+};

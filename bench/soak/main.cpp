@@ -1,0 +1,362 @@
+// The seeded soak: hundreds of jobs of mixed sizes, in runs of one to three documents, carried to
+// the Sample product's printing application as "drop files" commands through its endpoint (some
+// through the option window, some in bursts while a run is sent) and by the launcher's hand-over,
+// to the print-server simulator, with a fault of the server in about one job in four. Every job
+// is counted, the invariants checked after each run, and the process's descriptors, threads and
+// peak memory compared at the end. See bench/README.md.
+//
+//   soak [JOBS] [SEED]    (default 200 jobs and a seed of the moment; the seed is printed)
+#include "FernQuill/Jobs/TaskObject.h"
+#include "Platform/Bundle.h"
+#include "Platform/HttpStream.h"
+#include "Platform/Log.h"
+#include "Platform/ScriptCommand.h"
+#include "Platform/Windows/PlatformWindows.h"
+#include "SoakHost.h"
+#include "SoakPlan.h"
+#include "SoakServer.h"
+#include "SoakTally.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+namespace SK = Platform::ScriptCommandKeys;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// The soak's pace: steps of the job tasks are 0.02 s apart instead of 0.2 s.
+constexpr double kStepDelay = 0.02;
+constexpr int kRunStartMs = 15'000;
+constexpr int kRunLimitMs = 300'000;
+// A run has ended once the application has been idle this long.
+constexpr int kIdleMs = 400;
+constexpr int kSettleMs = 60'000;
+constexpr int kRssBaselineJobs = 20;
+constexpr qint64 kRssGrowthKiB = 8 * 1024;
+
+struct Resources {
+    int fds = 0;
+    int threads = 0;
+    qint64 peakKiB = 0;
+
+    static Resources now()
+    {
+        Resources resources;
+        resources.fds = int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()) - 1;
+        QFile status(u"/proc/self/status"_s);
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Threads:"))
+                    resources.threads = line.mid(8).trimmed().toInt();
+                else if (line.startsWith("VmHWM:"))
+                    resources.peakKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        return resources;
+    }
+};
+
+// Writes the document of random bytes; its CRC-32, as the simulator computes it.
+std::optional<quint32> writeDocument(const QString& path, qint64 size, quint32 seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QRandomGenerator random(seed);
+    QByteArray block(kMiB, '\0');
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 left = size; left > 0; left -= kMiB) {
+        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        const qint64 length = std::min(left, kMiB);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(length));
+        if (file.write(block.constData(), length) != length)
+            return std::nullopt;
+    }
+    return quint32(crc);
+}
+
+// Short reply limits, so that the timing faults fail within seconds; the timing faults of the
+// plan outlast them.
+void setShortLimits()
+{
+    Platform::HttpStream::Limits limits = Platform::HttpStream::defaultLimits();
+    limits.connectMs = 5'000;
+    limits.writeStallMs = 10'000;
+    limits.firstDataMs = 3'000;
+    limits.idleMs = 3'000;
+    limits.replyOverallMs = 4'000;
+    Platform::HttpStream::setDefaultLimits(limits);
+}
+
+// The offscreen platform's notes on every window raised or sized would bury the soak's own lines.
+QtMessageHandler& standardMessages()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(u"This plugin does not support"_s))
+        return;
+    if (standardMessages())
+        standardMessages()(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+class Soak {
+public:
+    Soak(const QString& work, std::uint64_t seed)
+        : m_work(work), m_seed(seed), m_server(QDir(work).filePath(u"store"_s)),
+          m_host(QStringLiteral(FERN_SAMPLE_BUNDLE))
+    {
+    }
+
+    bool start(QString* error)
+    {
+        if (!QDir().mkpath(QDir(m_work).filePath(u"store"_s)) || !QDir().mkpath(documentFolder()))
+            return false;
+        return m_server.start(QStringLiteral(FERN_PRINT_SERVER_SIM), error) && m_host.start(error);
+    }
+    SoakHost& host() { return m_host; }
+    const SoakTally& tally() const { return m_tally; }
+
+    // Sends the run, waits for its end and counts it; false with the broken invariant.
+    bool run(const Run& run, QString* failure)
+    {
+        SoakTally::Command main = makeCommand(run.documents, failure);
+        SoakTally::Command burst = makeCommand(run.burst, failure);
+        if (!failure->isEmpty())
+            return false;
+        const size_t alertsBefore = m_host.alerts().size();
+        const qsizetype linesBefore = m_server.commandLines();
+        setFault(run.fault, false);
+        QString listFile;
+        if (!send(run.carrier, main, &listFile, failure))
+            return false;
+        bool burstSent = run.burst.empty();
+        bool laterArmed = run.fault.step != FaultStep::LaterImage;
+        if (main.accepted && !m_host.runEventsUntil([&] { return !m_host.isIdle(); }, kRunStartMs)) {
+            *failure = u"the run's command was accepted, and no run started"_s;
+            return false;
+        }
+        QElapsedTimer idle;
+        const bool ended = m_host.runEventsUntil(
+            [&] {
+                if (!burstSent && m_host.isSending()) {
+                    burstSent = true;
+                    send(Carrier::DropFilesDirect, burst, nullptr, failure);
+                }
+                if (!laterArmed && m_server.commandsFrom(linesBefore).contains(u"FQ_IMAGE"_s)) {
+                    laterArmed = true;
+                    setFault(run.fault, true);
+                }
+                if (!m_host.isIdle() || !burstSent) {
+                    idle.invalidate();
+                    return false;
+                }
+                if (!idle.isValid())
+                    idle.start();
+                return idle.elapsed() >= kIdleMs;
+            },
+            kRunLimitMs);
+        m_server.setScenario({});
+        if (!listFile.isEmpty())
+            QFile::remove(listFile);
+        if (!ended) {
+            *failure = u"the run did not end within %1 s"_s.arg(kRunLimitMs / 1000);
+            return false;
+        }
+        if (!failure->isEmpty())
+            return false;
+        const std::vector<SoakServer::Session> sessions = m_server.sessionsFrom(m_nextSession);
+        if (!sessions.empty())
+            m_nextSession = sessions.back().number + 1;
+        const std::vector<SoakHost::AlertSeen> alerts(m_host.alerts().begin() + qsizetype(alertsBefore),
+                                                      m_host.alerts().end());
+        const bool counted = m_tally.countRun(run, {main, burst}, sessions, alerts, failure);
+        removeDocuments(main);
+        removeDocuments(burst);
+        return counted;
+    }
+
+private:
+    QString documentFolder() const { return QDir(m_work).filePath(u"documents"_s); }
+    QString pathOf(const Document& document) const { return QDir(documentFolder()).filePath(document.name); }
+    QString destinationText() const { return m_server.hostPort() + u"\thttp\tSample\t3\t0\tSimulator"_s; }
+
+    SoakTally::Command makeCommand(const std::vector<Document>& documents, QString* failure)
+    {
+        SoakTally::Command command;
+        command.documents = documents;
+        for (const Document& document : documents) {
+            const std::optional<quint32> crc =
+                writeDocument(pathOf(document), document.size, quint32(m_seed) ^ quint32(qHash(document.name)));
+            if (!crc)
+                *failure = u"cannot write "_s + pathOf(document);
+            command.sourceCrc.insert(document.name, crc.value_or(0));
+        }
+        return command;
+    }
+    void removeDocuments(const SoakTally::Command& command) const
+    {
+        for (const Document& document : command.documents)
+            QFile::remove(pathOf(document));
+    }
+
+    // The fault of the run on its command; a later piece's fault waits behind a slow first piece
+    // until that piece has been answered (then armed).
+    void setFault(const Fault& fault, bool armed)
+    {
+        if (fault.step == FaultStep::None)
+            m_server.setScenario({});
+        else if (fault.step == FaultStep::LaterImage && !armed)
+            m_server.setScenario({{u"FQ_IMAGE.delay-ms"_s, u"600"_s}});
+        else
+            m_server.setScenario({{SoakPlan::stepCommand(fault.step) + u'.' + fault.key, fault.value}});
+    }
+
+    bool send(Carrier carrier, SoakTally::Command& command, QString* listFile, QString* failure)
+    {
+        QStringList paths;
+        for (const Document& document : command.documents)
+            paths << pathOf(document);
+        if (carrier == Carrier::HandOver) {
+            command.accepted =
+                m_host.handOver(QStringLiteral(FERN_SOAK_HANDOVER), destinationText(), paths, listFile, failure);
+            return command.accepted;
+        }
+        Platform::PlistArray list;
+        for (const QString& path : paths)
+            list.emplace_back(path);
+        Platform::PlistDict arguments{{SK::kFilePathList, list}, {SK::kToPrinter, destinationText()}};
+        if (carrier == Carrier::DropFilesDirect) {
+            arguments.insert(SK::kIsPrintWithoutDlg, true);
+            arguments.insert(SK::kIsPassPrintOrderDlg, true);
+        } else {
+            arguments.insert(SK::kIsSameSettingForNext, true);
+        }
+        const std::optional<Platform::ScriptCommand::Verdict> verdict = m_host.dropFiles(arguments, failure);
+        if (!verdict) {
+            *failure = u"\"drop files\" got no answer: "_s + *failure;
+            return false;
+        }
+        command.accepted = verdict->isAccepted();
+        command.answer = verdict->message;
+        return true;
+    }
+
+    QString m_work;
+    std::uint64_t m_seed;
+    SoakServer m_server;
+    SoakHost m_host;
+    SoakTally m_tally;
+    int m_nextSession = 1;
+};
+
+void describeRun(const Run& run, std::uint64_t seed)
+{
+    QStringList documents;
+    for (const Document& document : run.documents)
+        documents << u"%1 (%2 bytes)"_s.arg(document.name).arg(document.size);
+    QStringList burst;
+    for (const Document& document : run.burst)
+        burst << document.name;
+    std::fprintf(stderr, "soak: run %d of seed %llu: %s; %s; fault %s / %s; burst %s\n", run.number,
+                 static_cast<unsigned long long>(seed), SoakPlan::carrierName(run.carrier),
+                 qPrintable(documents.join(u", "_s)), SoakPlan::stepName(run.fault.step), run.fault.name,
+                 burst.isEmpty() ? "none" : qPrintable(burst.join(u", "_s)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int jobs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    const std::uint64_t seed = argc > 2 ? QByteArray(argv[2]).toULongLong() : std::random_device()();
+    std::printf("soak: %d jobs, seed %llu\n", jobs, static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    // A private home for this process and the launcher's, before anything reads a setting.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"data"_s)));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString logPath = home.filePath(u"soak.log"_s);
+    qputenv(Platform::Log::kLogFileVariable, QFile::encodeName(logPath));
+    standardMessages() = qInstallMessageHandler(quietMessages);
+    QApplication application(argc, argv);
+    Platform::installWindows();
+    Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+    TaskObject::setStepDelay(kStepDelay);
+    setShortLimits();
+
+    Soak soak(home.path(), seed);
+    QString failure;
+    if (!soak.start(&failure)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(failure));
+        return 2;
+    }
+    soak.host().runEvents(1'000);
+    const Resources start = Resources::now();
+    std::optional<Resources> baseline;
+    const SoakPlan plan(jobs, seed);
+    QElapsedTimer timer;
+    timer.start();
+    for (const Run& run : plan.runs()) {
+        if (!soak.run(run, &failure)) {
+            describeRun(run, seed);
+            std::fprintf(stderr, "soak: FAILED in run %d, seed %llu: %s\n", run.number,
+                         static_cast<unsigned long long>(seed), qPrintable(failure));
+            QFile::copy(logPath, u"/tmp/soak-%1.log"_s.arg(seed));
+            return 1;
+        }
+        if (!baseline && soak.tally().jobs() >= kRssBaselineJobs)
+            baseline = Resources::now();
+    }
+    const double minutes = double(timer.elapsed()) / 60'000.0;
+    // Worker threads and connections of the last job end shortly after it.
+    soak.host().runEventsUntil(
+        [&] {
+            const Resources now = Resources::now();
+            return now.fds <= start.fds && now.threads <= start.threads;
+        },
+        kSettleMs);
+    const Resources end = Resources::now();
+    const SoakTally& tally = soak.tally();
+    const qint64 rssStart = baseline ? baseline->peakKiB : start.peakKiB;
+    std::printf("| seed | jobs | stored | failed | dropped | refused | lost | duplicated | RSS start | RSS end | "
+                "fds start | fds end | threads start | threads end | jobs per minute |\n");
+    std::printf("| %llu | %d | %d | %d | %d | %d | %d | %d | %.1f MiB | %.1f MiB | %d | %d | %d | %d | %.0f |\n",
+                static_cast<unsigned long long>(seed), tally.jobs(), tally.stored, tally.failed, tally.dropped,
+                tally.refused, tally.lost, tally.duplicated, double(rssStart) / 1024, double(end.peakKiB) / 1024,
+                start.fds, end.fds, start.threads, end.threads, tally.jobs() / minutes);
+    std::printf("sessions left without an end by a fault before the client held them: %d; alerts %zu; beeps %d\n",
+                tally.unended, soak.host().alerts().size(), soak.host().beeps());
+    QStringList broken;
+    if (tally.jobs() != jobs)
+        broken << u"%1 jobs counted of %2"_s.arg(tally.jobs()).arg(jobs);
+    if (end.fds != start.fds)
+        broken << u"descriptors %1 at the start, %2 at the end"_s.arg(start.fds).arg(end.fds);
+    if (end.threads != start.threads)
+        broken << u"threads %1 at the start, %2 at the end"_s.arg(start.threads).arg(end.threads);
+    if (end.peakKiB > rssStart + kRssGrowthKiB)
+        broken << u"peak RSS grew from %1 KiB to %2 KiB"_s.arg(rssStart).arg(end.peakKiB);
+    if (!broken.isEmpty()) {
+        std::fprintf(stderr, "soak: FAILED at the end, seed %llu: %s\n", static_cast<unsigned long long>(seed),
+                     qPrintable(broken.join(u"; "_s)));
+        return 1;
+    }
+    return 0;
+}
