@@ -50,8 +50,7 @@ SoakHost::~SoakHost()
 bool SoakHost::start(QString* error)
 {
     Platform::Alert::setResponder([this](const Platform::AlertRequest& request) {
-        auto* file = ProgressWinController::sharedInstance().window()->findChild<QLabel*>(u"_fileName"_s);
-        m_alerts.push_back({request.messageText, request.informativeText, file ? file->text() : QString()});
+        m_alerts.push_back({request.messageText, request.informativeText, fileBeingSent()});
         return Platform::NSAlertFirstButtonReturn;
     });
     Platform::Ui::setBeepHandler([this] { ++m_beeps; });
@@ -117,13 +116,14 @@ void SoakHost::runEvents(int ms)
 bool SoakHost::runEventsUntil(const std::function<bool()>& predicate, int limitMs)
 {
     const QDeadlineTimer deadline(limitMs);
+    // The predicate sees a window that has just shown before Print is pressed in it.
     while (!predicate()) {
         if (deadline.hasExpired())
             return false;
+        pressPrintIfShown();
         QEventLoop loop;
         QTimer::singleShot(kSliceMs, &loop, &QEventLoop::quit);
         loop.exec();
-        pressPrintIfShown();
     }
     return true;
 }
@@ -137,6 +137,17 @@ bool SoakHost::isIdle() const
 bool SoakHost::isSending() const
 {
     return JobQueue::sharedInstance().isSending();
+}
+
+QString SoakHost::fileBeingSent() const
+{
+    auto* file = ProgressWinController::sharedInstance().window()->findChild<QLabel*>(u"_fileName"_s);
+    return file ? file->text() : QString();
+}
+
+bool SoakHost::isWindowShown() const
+{
+    return OptionWinController::sharedInstance().isShown();
 }
 
 // The same settings for every document of the run, sent (not written to a job file) with the

@@ -51,6 +51,9 @@ public:
     // No run, no window and no job under way.
     bool isIdle() const;
     bool isSending() const;
+    bool isWindowShown() const;
+    // The file name the progress window shows.
+    QString fileBeingSent() const;
 
     const std::vector<AlertSeen>& alerts() const { return m_alerts; }
     int beeps() const { return m_beeps; }

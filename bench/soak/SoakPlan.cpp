@@ -58,10 +58,15 @@ SoakPlan::SoakPlan(int jobs, std::uint64_t seed) : m_random(seed)
         const int roll = carrier(m_random);
         run.carrier = roll < 55 ? Carrier::DropFilesDirect : roll < 75 ? Carrier::DropFilesWindow : Carrier::HandOver;
         run.documents = documents(std::min(count(m_random), jobs - planned), planned);
-        if (faulted(m_random))
+        if (faulted(m_random)) {
             run.fault = fault();
-        if (planned < jobs && burst(m_random))
+            run.fault.fromJob = std::uniform_int_distribution<int>(0, int(run.documents.size()) - 1)(m_random);
+        }
+        if (planned < jobs && burst(m_random)) {
             run.burst = documents(std::min(count(m_random), jobs - planned), planned);
+            run.burstCarrier =
+                std::bernoulli_distribution(0.5)(m_random) ? Carrier::HandOver : Carrier::DropFilesDirect;
+        }
         m_runs.push_back(std::move(run));
     }
 }
@@ -96,7 +101,7 @@ Fault SoakPlan::fault()
 {
     const FaultStep step = kSteps[std::uniform_int_distribution<size_t>(0, kSteps.size() - 1)(m_random)];
     const FaultKind& kind = kFaultKinds[std::uniform_int_distribution<size_t>(0, kFaultKinds.size() - 1)(m_random)];
-    return {step, kind.name, kind.key, kind.value};
+    return {step, 0, kind.name, kind.key, kind.value};
 }
 
 const char* SoakPlan::carrierName(Carrier carrier)

@@ -25,6 +25,7 @@ enum class FaultStep { None, IsStart, Start, FirstImage, LaterImage, End };
 // A switch of the simulator that fails the command of the step.
 struct Fault {
     FaultStep step = FaultStep::None;
+    int fromJob = 0; // the run's job (from 0) that meets it first; the jobs before it go out whole
     const char* name = "";
     QString key;
     QString value;
@@ -40,7 +41,12 @@ struct Run {
     Carrier carrier = Carrier::DropFilesDirect;
     std::vector<Document> documents;
     Fault fault;
-    std::vector<Document> burst; // sent as "drop files" once the run's first job is being sent
+    // Sent while the run is under way: as "drop files" (refused then) or as a hand-over (opened,
+    // and taken in a run of its own), once the run's job burstAtJob (from 0) is being sent, or
+    // with -1 while the option window shows.
+    std::vector<Document> burst;
+    Carrier burstCarrier = Carrier::DropFilesDirect;
+    int burstAtJob = 0;
 };
 
 class SoakPlan {

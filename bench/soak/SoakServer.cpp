@@ -3,7 +3,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +48,14 @@ SoakServer::~SoakServer()
 bool SoakServer::start(const QString& program, QString* error)
 {
     static const QRegularExpression ready(u"cgi-port=(\\d+)"_s);
+    // A loopback address of its own: the web-service side's port is fixed, and other simulators may
+    // hold it on 127.0.0.1.
+    QRandomGenerator& random = *QRandomGenerator::global();
+    m_address = u"127.%1.%2.%3"_s.arg(random.bounded(1, 255)).arg(random.bounded(256)).arg(random.bounded(1, 255));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, {u"--listen"_s, u"127.0.0.1"_s, u"--cgi-port"_s, u"0"_s, u"--store"_s, m_store, u"--set"_s,
+    // The simulator ends with the soak, however the soak ends.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start(program, {u"--listen"_s, m_address, u"--cgi-port"_s, u"0"_s, u"--store"_s, m_store, u"--set"_s,
                               u"heads-only=1"_s, u"--set"_s, u"count-document=1"_s});
     const QDeadlineTimer deadline(kReadyMs);
     while (!m_process.canReadLine() && !deadline.hasExpired()) {
@@ -61,7 +71,7 @@ bool SoakServer::start(const QString& program, QString* error)
 
 QString SoakServer::hostPort() const
 {
-    return u"127.0.0.1:"_s + QString::number(m_port);
+    return m_address + u':' + QString::number(m_port);
 }
 
 void SoakServer::setScenario(const QHash<QString, QString>& switches)

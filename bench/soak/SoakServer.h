@@ -8,7 +8,7 @@
 
 #include <vector>
 
-// The print-server simulator of the soak on 127.0.0.1, keeping request heads only and counting
+// The print-server simulator of the soak on a loopback address, keeping request heads only and counting
 // each document's bytes and CRC-32 instead of storing them. Faults go into its scenario file,
 // which it reads again at every request.
 class SoakServer {
@@ -43,5 +43,6 @@ public:
 private:
     QString m_store;
     QProcess m_process;
+    QString m_address;
     int m_port = 0;
 };

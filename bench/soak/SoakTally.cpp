@@ -25,8 +25,9 @@ bool SoakTally::countRun(const Run& run, const std::vector<Command>& commands,
                          const std::vector<SoakServer::Session>& sessions,
                          const std::vector<SoakHost::AlertSeen>& alerts, QString* failure)
 {
+    // A failure drops every job queued behind it, a later command's included.
+    bool behindFailure = false;
     for (const Command& command : commands) {
-        bool behindFailure = false;
         for (const Document& document : command.documents) {
             const Outcome outcome = countJob(command, document, behindFailure, sessions, alerts, failure);
             if (!failure->isEmpty())

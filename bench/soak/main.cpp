@@ -115,6 +115,47 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Puts the run's fault in place as its job comes: at once for the first job, else once the jobs
+// before it have ended (FQ_END answered). A later piece's fault waits behind a slow first piece
+// of that job until the piece has been answered.
+class FaultTrigger {
+public:
+    FaultTrigger(const Fault& fault, SoakServer& server)
+        : m_fault(fault), m_server(server), m_from(server.commandLines()), m_stage(Stage::Waiting)
+    {
+        m_server.setScenario({});
+        follow();
+    }
+
+    void follow()
+    {
+        if (m_fault.step == FaultStep::None || m_stage == Stage::Armed)
+            return;
+        const QStringList commands = m_server.commandsFrom(m_from);
+        if (m_stage == Stage::Waiting && commands.count(u"FQ_END"_s) >= m_fault.fromJob) {
+            m_from = m_server.commandLines();
+            m_stage = m_fault.step == FaultStep::LaterImage ? Stage::FirstPiece : Stage::Armed;
+            m_server.setScenario(m_stage == Stage::Armed ? strike()
+                                                         : QHash<QString, QString>{{u"FQ_IMAGE.delay-ms"_s, u"600"_s}});
+        } else if (m_stage == Stage::FirstPiece && commands.contains(u"FQ_IMAGE"_s)) {
+            m_stage = Stage::Armed;
+            m_server.setScenario(strike());
+        }
+    }
+
+private:
+    enum class Stage { Waiting, FirstPiece, Armed };
+    QHash<QString, QString> strike() const
+    {
+        return {{SoakPlan::stepCommand(m_fault.step) + u'.' + m_fault.key, m_fault.value}};
+    }
+
+    const Fault& m_fault;
+    SoakServer& m_server;
+    qsizetype m_from;
+    Stage m_stage;
+};
+
 class Soak {
 public:
     Soak(const QString& work, std::uint64_t seed)
@@ -140,13 +181,12 @@ public:
         if (!failure->isEmpty())
             return false;
         const size_t alertsBefore = m_host.alerts().size();
-        const qsizetype linesBefore = m_server.commandLines();
-        setFault(run.fault, false);
+        FaultTrigger trigger(run.fault, m_server);
         QString listFile;
+        QString burstListFile;
         if (!send(run.carrier, main, &listFile, failure))
             return false;
         bool burstSent = run.burst.empty();
-        bool laterArmed = run.fault.step != FaultStep::LaterImage;
         if (main.accepted && !m_host.runEventsUntil([&] { return !m_host.isIdle(); }, kRunStartMs)) {
             *failure = u"the run's command was accepted, and no run started"_s;
             return false;
@@ -154,14 +194,12 @@ public:
         QElapsedTimer idle;
         const bool ended = m_host.runEventsUntil(
             [&] {
-                if (!burstSent && m_host.isSending()) {
+                // A burst whose job never came (dropped behind a failure) goes once the run has ended.
+                if (!burstSent && (isBurstMoment(run) || m_host.isIdle())) {
                     burstSent = true;
-                    send(Carrier::DropFilesDirect, burst, nullptr, failure);
+                    send(run.burstCarrier, burst, &burstListFile, failure);
                 }
-                if (!laterArmed && m_server.commandsFrom(linesBefore).contains(u"FQ_IMAGE"_s)) {
-                    laterArmed = true;
-                    setFault(run.fault, true);
-                }
+                trigger.follow();
                 if (!m_host.isIdle() || !burstSent) {
                     idle.invalidate();
                     return false;
@@ -172,8 +210,10 @@ public:
             },
             kRunLimitMs);
         m_server.setScenario({});
-        if (!listFile.isEmpty())
-            QFile::remove(listFile);
+        for (const QString& path : {listFile, burstListFile}) {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
         if (!ended) {
             *failure = u"the run did not end within %1 s"_s.arg(kRunLimitMs / 1000);
             return false;
@@ -215,16 +255,12 @@ private:
             QFile::remove(pathOf(document));
     }
 
-    // The fault of the run on its command; a later piece's fault waits behind a slow first piece
-    // until that piece has been answered (then armed).
-    void setFault(const Fault& fault, bool armed)
+    // The window shows (before Print is pressed), or the job is being sent.
+    bool isBurstMoment(const Run& run) const
     {
-        if (fault.step == FaultStep::None)
-            m_server.setScenario({});
-        else if (fault.step == FaultStep::LaterImage && !armed)
-            m_server.setScenario({{u"FQ_IMAGE.delay-ms"_s, u"600"_s}});
-        else
-            m_server.setScenario({{SoakPlan::stepCommand(fault.step) + u'.' + fault.key, fault.value}});
+        if (run.burstAtJob < 0)
+            return m_host.isWindowShown();
+        return m_host.isSending() && m_host.fileBeingSent() == run.documents[size_t(run.burstAtJob)].name;
     }
 
     bool send(Carrier carrier, SoakTally::Command& command, QString* listFile, QString* failure)
@@ -273,10 +309,11 @@ void describeRun(const Run& run, std::uint64_t seed)
     QStringList burst;
     for (const Document& document : run.burst)
         burst << document.name;
-    std::fprintf(stderr, "soak: run %d of seed %llu: %s; %s; fault %s / %s; burst %s\n", run.number,
-                 static_cast<unsigned long long>(seed), SoakPlan::carrierName(run.carrier),
+    std::fprintf(stderr, "soak: run %d of seed %llu: %s; %s; fault %s / %s from job %d; burst %s (%s, at job %d)\n",
+                 run.number, static_cast<unsigned long long>(seed), SoakPlan::carrierName(run.carrier),
                  qPrintable(documents.join(u", "_s)), SoakPlan::stepName(run.fault.step), run.fault.name,
-                 burst.isEmpty() ? "none" : qPrintable(burst.join(u", "_s)));
+                 run.fault.fromJob + 1, burst.isEmpty() ? "none" : qPrintable(burst.join(u", "_s)),
+                 SoakPlan::carrierName(run.burstCarrier), run.burstAtJob + 1);
 }
 
 } // namespace
@@ -315,6 +352,8 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     for (const Run& run : plan.runs()) {
+        if (qEnvironmentVariableIsSet("SOAK_TRACE"))
+            describeRun(run, seed);
         if (!soak.run(run, &failure)) {
             describeRun(run, seed);
             std::fprintf(stderr, "soak: FAILED in run %d, seed %llu: %s\n", run.number,
