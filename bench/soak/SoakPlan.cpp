@@ -10,9 +10,9 @@ namespace {
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * kKiB;
 constexpr qint64 kLargestDocument = 45 * kMiB;
-// A run is faulted one time in two; with two documents a run on average, about one job in four
-// meets a fault.
-constexpr double kFaultedRun = 0.5;
+// A run is faulted two times in three; with about 2.6 documents a run (bursts included), about
+// one job in four meets a fault.
+constexpr double kFaultedRun = 0.65;
 constexpr double kBurstRun = 0.3;
 // "HTTP/1.0 200 OK", "Content-Type", a two-digit "Content-Length" and "Connection: close".
 constexpr int kReplyHeadBytes = 84;
@@ -74,8 +74,10 @@ SoakPlan::SoakPlan(int jobs, std::uint64_t seed) : m_random(seed)
 std::vector<Document> SoakPlan::documents(int count, int& planned)
 {
     std::vector<Document> result;
-    for (int i = 0; i < count; ++i)
-        result.push_back({u"j%1.bin"_s.arg(++planned, 4, 10, QChar(u'0')), documentSize()});
+    for (int i = 0; i < count; ++i) {
+        ++planned;
+        result.push_back({u"j%1.bin"_s.arg(planned, 4, 10, QChar(u'0')), documentSize(), planned});
+    }
     return result;
 }
 

@@ -34,6 +34,7 @@ struct Fault {
 struct Document {
     QString name; // unique within the soak; the job's name at the server
     qint64 size = 0;
+    int number = 0; // from 1, in plan order
 };
 
 struct Run {

@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <zlib.h>
@@ -43,6 +44,13 @@ constexpr int kIdleMs = 400;
 constexpr int kSettleMs = 60'000;
 constexpr int kRssBaselineJobs = 20;
 constexpr qint64 kRssGrowthKiB = 8 * 1024;
+// The address sanitizer's allocator keeps freed blocks and their shadow for a while: there the
+// peak memory is the sanitizer's, reported but not held to the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kChecksPeakMemory = false;
+#else
+constexpr bool kChecksPeakMemory = true;
+#endif
 
 struct Resources {
     int fds = 0;
@@ -66,7 +74,8 @@ struct Resources {
     }
 };
 
-// Writes the document of random bytes; its CRC-32, as the simulator computes it.
+// Writes the document of random bytes (the same for the same seed); its CRC-32, as the simulator
+// computes it.
 std::optional<quint32> writeDocument(const QString& path, qint64 size, quint32 seed)
 {
     QFile file(path);
@@ -242,7 +251,7 @@ private:
         command.documents = documents;
         for (const Document& document : documents) {
             const std::optional<quint32> crc =
-                writeDocument(pathOf(document), document.size, quint32(m_seed) ^ quint32(qHash(document.name)));
+                writeDocument(pathOf(document), document.size, quint32(m_seed) + quint32(document.number));
             if (!crc)
                 *failure = u"cannot write "_s + pathOf(document);
             command.sourceCrc.insert(document.name, crc.value_or(0));
@@ -381,8 +390,13 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(seed), tally.jobs(), tally.stored, tally.failed, tally.dropped,
                 tally.refused, tally.lost, tally.duplicated, double(rssStart) / 1024, double(end.peakKiB) / 1024,
                 start.fds, end.fds, start.threads, end.threads, tally.jobs() / minutes);
-    std::printf("sessions left without an end by a fault before the client held them: %d; alerts %zu; beeps %d\n",
-                tally.unended, soak.host().alerts().size(), soak.host().beeps());
+    const auto faults = std::count_if(plan.runs().begin(), plan.runs().end(),
+                                      [](const Run& run) { return run.fault.step != FaultStep::None; });
+    std::printf("faults given %lld; sessions left without an end by a fault before the client held them: %d; "
+                "alerts %zu; beeps %d\n",
+                static_cast<long long>(faults), tally.unended, soak.host().alerts().size(), soak.host().beeps());
+    if (!kChecksPeakMemory)
+        std::printf("peak RSS reported, not held to its limit: a sanitizer build\n");
     QStringList broken;
     if (tally.jobs() != jobs)
         broken << u"%1 jobs counted of %2"_s.arg(tally.jobs()).arg(jobs);
@@ -390,7 +404,7 @@ int main(int argc, char** argv)
         broken << u"descriptors %1 at the start, %2 at the end"_s.arg(start.fds).arg(end.fds);
     if (end.threads != start.threads)
         broken << u"threads %1 at the start, %2 at the end"_s.arg(start.threads).arg(end.threads);
-    if (end.peakKiB > rssStart + kRssGrowthKiB)
+    if (kChecksPeakMemory && end.peakKiB > rssStart + kRssGrowthKiB)
         broken << u"peak RSS grew from %1 KiB to %2 KiB"_s.arg(rssStart).arg(end.peakKiB);
     if (!broken.isEmpty()) {
         std::fprintf(stderr, "soak: FAILED at the end, seed %llu: %s\n", static_cast<unsigned long long>(seed),
