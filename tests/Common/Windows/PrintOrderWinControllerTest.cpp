@@ -6,6 +6,7 @@
 #include "PrintTo.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPushButton>
@@ -190,6 +191,25 @@ TEST_F(PrintOrderWinControllerTest, SortingByColumn)
     });
     EXPECT_EQ(fileNames(*controller().editedFilePathArray()),
               (QStringList{u"e.png"_s, u"d.jpg"_s, u"c.tif"_s, u"b.ps"_s, u"a.pdf"_s}));
+}
+
+// The header's arrow tells the order the rows are in: none for the order given or made by hand.
+TEST_F(PrintOrderWinControllerTest, TheSortArrowShowsOnlyOverSortedRows)
+{
+    const auto arrowSection = [] { return table()->horizontalHeader()->sortIndicatorSection(); };
+    std::vector<int> sections;
+    run({m_paths.at(3), m_paths.at(0), m_paths.at(2)}, [&] {
+        sections.push_back(arrowSection());
+        table()->sortByColumn(0, Qt::AscendingOrder);
+        sections.push_back(arrowSection());
+        select({2});
+        controller().clickedUp();
+        sections.push_back(arrowSection());
+        controller().clickedOK();
+    });
+    const int none = -1;
+    EXPECT_EQ(sections, (std::vector<int>{none, 0, none})) << "as given, sorted by name, moved by hand";
+    EXPECT_EQ(fileNames(*controller().editedFilePathArray()), (QStringList{u"a.pdf"_s, u"d.jpg"_s, u"c.tif"_s}));
 }
 
 } // namespace

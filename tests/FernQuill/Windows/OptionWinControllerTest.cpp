@@ -1,5 +1,6 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
+#include "Common/AppUtil.h"
 #include "Common/FavoriteFile.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
@@ -367,6 +368,17 @@ protected:
         window().selectFavoritePopup();
     }
 };
+
+TEST_F(OptionWinControllerFavoriteTest, TheSheetTextsHaveEntriesInTheStringTable)
+{
+    const QString path = BSPrincipalBundle().pathForResource(u"Localizable"_s, u"strings"_s);
+    const std::optional<Platform::PlistValue> table = Platform::PropertyList::readFile(path);
+    ASSERT_TRUE(table && table->isDict()) << path.toStdString();
+    for (const QString& key :
+         {AppKeys::kStrFavoriteName, AppKeys::kStrComment, AppKeys::kStrSaveFavorite, AppKeys::kStrSave,
+          AppKeys::kStrCancel, AppKeys::kStrPlaceholderMaxChars, AppKeys::kStrUntitled})
+        EXPECT_TRUE(table->toDict().contains(key)) << key.toStdString();
+}
 
 TEST_F(OptionWinControllerFavoriteTest, RecipientSettingsOpensTheChooserOrWithAltTheSaveSheet)
 {
