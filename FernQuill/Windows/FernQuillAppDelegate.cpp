@@ -209,6 +209,8 @@ void FernQuillAppDelegate::applicationWillFinishLaunching()
     }
     _setupMenuItemTitles();
     _formatMenuTitlesWithBundleName();
+    // Wide enough for every menu title: a narrower window hides menus behind the overflow button.
+    m_mainWindow->setMinimumWidth(mainMenu()->sizeHint().width());
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             applicationWillResignActive();
@@ -340,9 +342,26 @@ void FernQuillAppDelegate::_shouldStartNewOperation()
     m_collector.runStarted();
     OptionRun::Callbacks callbacks;
     callbacks.documentsHandedOver = [](OptionRun&) { removeAllPathObjects(); };
-    callbacks.ended = [](OptionRun&) { quitAppIfNeed(); };
-    OptionWinController::sharedInstance().startToShowWindow(
-        OptionRun::create(m_collector.filePathList(), m_collector.takeScriptArguments(), std::move(callbacks)));
+    callbacks.ended = [this](OptionRun&) {
+        _showMainWindowAfterDirectPrint();
+        quitAppIfNeed();
+    };
+    auto run = OptionRun::create(m_collector.filePathList(), m_collector.takeScriptArguments(), std::move(callbacks));
+    // A direct print shows its progress alone; the menu's window comes back when the run ends,
+    // unless the application then quits.
+    if (run->isDirectPrint() && m_mainWindow->isVisible()) {
+        m_mainWindowHiddenForRun = true;
+        m_mainWindow->hide();
+    }
+    OptionWinController::sharedInstance().startToShowWindow(std::move(run));
+}
+
+void FernQuillAppDelegate::_showMainWindowAfterDirectPrint()
+{
+    if (!m_mainWindowHiddenForRun || m_collector.isAutoQuit())
+        return;
+    m_mainWindowHiddenForRun = false;
+    m_mainWindow->show();
 }
 
 void FernQuillAppDelegate::_bringToFront()

@@ -95,6 +95,7 @@ private:
     void _validateMenu();
     void _promptToProcess();
     void _shouldStartNewOperation();
+    void _showMainWindowAfterDirectPrint();
     void _idleTimerFireMethod();
     void _stopIdleTimer();
     void _bringToFront();
@@ -116,4 +117,5 @@ private:
     std::unique_ptr<QTimer> _idleTimer;
     Platform::NotificationObserver m_observer;
     bool m_terminating = false;
+    bool m_mainWindowHiddenForRun = false;
 };

@@ -6,10 +6,12 @@
 #include "RunFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -110,6 +112,40 @@ TEST_F(FernQuillAppDelegateTest, DirectPrintSendsEveryFileWithItsOptionsAndQuits
     EXPECT_FALSE(window().isShown());
     EXPECT_FALSE(window().holdsScriptArguments());
     EXPECT_TRUE(QTest::qWaitFor([this] { return m_quits == 1; }, kWaitMs)) << "auto-quit after the last job";
+}
+
+// A direct print shows its progress alone; the menu's window comes back after it unless the
+// application quits.
+TEST_F(FernQuillAppDelegateTest, DirectPrintHidesTheMainWindowWhileItRuns)
+{
+    struct Case {
+        const char* name;
+        bool deactivatedFirst;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"launched for the script: quits", false, false},
+        {"used before: stays", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_delegate.reset();
+        m_delegate = std::make_unique<FernQuillAppDelegate>([this] { ++m_quits; });
+        m_quits = 0;
+        launch();
+        ASSERT_TRUE(m_delegate->mainWindow()->isVisible());
+        if (c.deactivatedFirst)
+            m_delegate->applicationWillResignActive();
+        m_sim.setScenario(u"FQ_IMAGE.delay-ms"_s, u"300"_s);
+        m_delegate->doScriptCommand(directPrint({document(u"a.pdf"_s)}, true));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+        EXPECT_FALSE(m_delegate->mainWindow()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+        QTest::qWait(50);
+        EXPECT_EQ(m_delegate->mainWindow()->isVisible(), c.shownAfter);
+        EXPECT_EQ(m_quits, c.shownAfter ? 0 : 1);
+        m_sim.clearScenario();
+    }
 }
 
 TEST_F(FernQuillAppDelegateTest, DirectPrintShowsThePrintOrderWindowWhoseCancelSendsNothing)
@@ -346,6 +382,19 @@ TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
     ASSERT_TRUE(waitForShownWindow());
     EXPECT_FALSE(m_delegate->validateMenuItem(u"chooseFiles:"_s)) << "while the option window is shown";
     EXPECT_TRUE(m_delegate->validateMenuItem(u"about:"_s));
+}
+
+TEST_F(FernQuillAppDelegateTest, TheMainWindowShowsEveryMenuTitle)
+{
+    launch();
+    QMainWindow* main = m_delegate->mainWindow();
+    main->resize(200, 100);
+    QApplication::processEvents();
+    QMenuBar* bar = m_delegate->mainMenu();
+    for (QAction* menu : bar->actions())
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(menu))) << menu->text().toStdString();
+    const auto* overflow = bar->findChild<QToolButton*>(u"qt_menubar_ext_button"_s);
+    EXPECT_TRUE(!overflow || !overflow->isVisible()) << "no menu behind the overflow button";
 }
 
 TEST_F(FernQuillAppDelegateTest, ChosenFilesStartOneRunWithoutAutoQuit)
