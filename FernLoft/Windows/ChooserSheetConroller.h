@@ -47,6 +47,8 @@ public:
     void showSheet(QWidget* owner, EndSelector didEndSelector);
     // The window, loaded from its description on first use.
     QDialog* window();
+    // Whether the window is the chooser's sheet; asks without making the controller.
+    static bool isChooserWindow(const QWidget* window);
 
     void sheetOK();
     void sheetCancel();

@@ -148,13 +148,21 @@ void OptionWinController::_setupCaptions()
     m_ui->_setDestinationButton->setText(BSLocalizedString(AppKeys::kStrRecipientSettings));
     m_ui->_downloadButton->setText(BSLocalizedString(AppKeys::kStrRetrieve));
     m_ui->_downloadSpotColorButton->setText(BSLocalizedString(AppKeys::kStrSpotColor));
+    // Nothing is retrieved from the server and no spot colours are fetched: the two buttons show
+    // what the window holds, disabled.
+    m_ui->_downloadButton->setEnabled(false);
+    m_ui->_downloadSpotColorButton->setEnabled(false);
     m_ui->_printOrderButton->setText(BSLocalizedString(AppKeys::kStrPrintOrderSettings));
     m_ui->_versionInfoButton->setText(BSLocalizedString(AppKeys::kStrVersionInfo));
     m_saveSettingsMenu = new QMenu(m_ui->_saveSettingsButton);
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this,
-                                  &OptionWinController::saveOptSetting);
-    // Saving an applet is built by its own window; the item stays until then.
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setEnabled(false);
+    m_saveSettingsMenu
+        ->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this, &OptionWinController::saveOptSetting)
+        ->setObjectName(u"saveOptSetting:"_s);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setObjectName(u"saveApplet:"_s);
+    connect(m_saveSettingsMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_saveSettingsMenu->actions())
+            item->setEnabled(validateMenuItem(item->objectName()));
+    });
     m_ui->_saveSettingsButton->setPopUpMenu(m_saveSettingsMenu);
     m_ui->_saveSettingsButton->setText(BSLocalizedString(AppKeys::kStrSaveSettingsEtc));
     m_ui->_cancelButton->setText(BSLocalizedString(AppKeys::kStrCancel));

@@ -6,6 +6,7 @@
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Conversion/EncDec.h"
 #include "FernQuill/Conversion/PrintOptionConverter.h"
+#include "FernQuill/Windows/ButtonWithPopUpMenu.h"
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "GermanLocale.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -108,6 +110,40 @@ TEST_F(OptionWinControllerTest, PrintQueuesWithTheOptionsShown)
     EXPECT_EQ(m_host->checkCount, 1);
     EXPECT_FALSE(window().isShown());
     EXPECT_FALSE(window().holdsScriptArguments());
+}
+
+// The Save Settings button's menu is validated as it opens: Save Applet needs a destination.
+TEST_F(OptionWinControllerTest, SaveAppletIsOfferedOnlyWithADestination)
+{
+    struct Case {
+        const char* name;
+        bool fromScript;
+        bool offered;
+    };
+    for (const Case& c : {Case{"the script's destination", true, true}, Case{"no destination", false, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fromScript) {
+            showForScript({document(u"a.pdf"_s)});
+        } else {
+            m_delegate->applicationOpenFile(document(u"b.pdf"_s));
+            ASSERT_TRUE(waitForShownWindow());
+        }
+        QMenu* menu = child<ButtonWithPopUpMenu>(u"_saveSettingsButton"_s)->popUpMenu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions())
+            EXPECT_EQ(item->isEnabled(), item->objectName() == u"saveApplet:"_s ? c.offered : true)
+                << item->objectName().toStdString();
+        window().cancelButton();
+    }
+}
+
+TEST_F(OptionWinControllerTest, RetrieveAndSpotColorOfferNothing)
+{
+    showForScript({document(u"a.pdf"_s)});
+    EXPECT_FALSE(child<QPushButton>(u"_downloadButton"_s)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(u"_downloadSpotColorButton"_s)->isEnabled());
+    window().cancelButton();
 }
 
 TEST_F(OptionWinControllerTest, PrintFollowsItsRuleAfterTheDestinationPopupIsRebuilt)
