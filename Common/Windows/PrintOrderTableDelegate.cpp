@@ -103,6 +103,8 @@ void PrintOrderTableDelegate::reloadData()
 {
     beginResetModel();
     endResetModel();
+    // Each value whole on one line: a column too narrow for a name or a date cuts it short.
+    _orderTableRef->resizeColumnsToContents();
     // Rows listed, added or moved by hand follow no column: the header shows no sort arrow until
     // the user sorts again.
     _orderTableRef->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -193,6 +193,23 @@ TEST_F(PrintOrderWinControllerTest, SortingByColumn)
               (QStringList{u"e.png"_s, u"d.jpg"_s, u"c.tif"_s, u"b.ps"_s, u"a.pdf"_s}));
 }
 
+// A name or a date cut short by its column is no use for ordering the rows; the folder, last,
+// takes the width the window leaves.
+TEST_F(PrintOrderWinControllerTest, EveryValueShowsWholeOnItsLine)
+{
+    run(m_paths, [&] {
+        const QTableView* view = table();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            for (int column = 0; column + 1 < view->model()->columnCount(); ++column) {
+                const QString text = view->model()->index(row, column).data().toString();
+                const int needed = view->fontMetrics().horizontalAdvance(text);
+                EXPECT_LT(needed, view->columnWidth(column)) << text.toStdString();
+            }
+        }
+        controller().clickedOK();
+    });
+}
+
 // The header's arrow tells the order the rows are in: none for the order given or made by hand.
 TEST_F(PrintOrderWinControllerTest, TheSortArrowShowsOnlyOverSortedRows)
 {
