@@ -75,6 +75,8 @@ inline const QString kStrChangeSetting = u"Change Setting"_s;
 inline const QString kStrFavoriteName = u"Favorite name"_s;
 inline const QString kStrComment = u"Comment"_s;
 inline const QString kStrSaveFavorite = u"Save Favorite"_s;
+// The name a saved applet is proposed under.
+inline const QString kStrUntitled = u"Untitled"_s;
 inline const QString kStrPlaceholderMaxChars = u"Placeholder Max chars"_s;
 // String-table keys of the favorites manager.
 inline const QString kStrFavoriteWindowTitle = u"Favorite window title"_s;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QInputEvent>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -67,6 +68,17 @@ int outlineColumnWidth()
     if (first.contains(u"fr"_s))
         return 415;
     return 185;
+}
+
+// A pane in its tab: centred across the tab, so that a pane narrower than the tab leaves no band
+// on one side; a pane taller than the tab scrolls instead of being cut off.
+QWidget* scrolled(QWidget* pane)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    area->setWidget(pane);
+    return area;
 }
 
 } // namespace
@@ -136,13 +148,21 @@ void OptionWinController::_setupCaptions()
     m_ui->_setDestinationButton->setText(BSLocalizedString(AppKeys::kStrRecipientSettings));
     m_ui->_downloadButton->setText(BSLocalizedString(AppKeys::kStrRetrieve));
     m_ui->_downloadSpotColorButton->setText(BSLocalizedString(AppKeys::kStrSpotColor));
+    // Nothing is retrieved from the server and no spot colours are fetched: the two buttons show
+    // what the window holds, disabled.
+    m_ui->_downloadButton->setEnabled(false);
+    m_ui->_downloadSpotColorButton->setEnabled(false);
     m_ui->_printOrderButton->setText(BSLocalizedString(AppKeys::kStrPrintOrderSettings));
     m_ui->_versionInfoButton->setText(BSLocalizedString(AppKeys::kStrVersionInfo));
     m_saveSettingsMenu = new QMenu(m_ui->_saveSettingsButton);
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this,
-                                  &OptionWinController::saveOptSetting);
-    // Saving an applet is built by its own window; the item stays until then.
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setEnabled(false);
+    m_saveSettingsMenu
+        ->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this, &OptionWinController::saveOptSetting)
+        ->setObjectName(u"saveOptSetting:"_s);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setObjectName(u"saveApplet:"_s);
+    connect(m_saveSettingsMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_saveSettingsMenu->actions())
+            item->setEnabled(validateMenuItem(item->objectName()));
+    });
     m_ui->_saveSettingsButton->setPopUpMenu(m_saveSettingsMenu);
     m_ui->_saveSettingsButton->setText(BSLocalizedString(AppKeys::kStrSaveSettingsEtc));
     m_ui->_cancelButton->setText(BSLocalizedString(AppKeys::kStrCancel));
@@ -164,7 +184,7 @@ void OptionWinController::_setupTabs()
         tabs->removeTab(0);
     const QList<OptionPaneHost::Pane> panes = host().panes();
     for (const OptionPaneHost::Pane& pane : panes) {
-        const int index = tabs->addTab(pane.view, pane.name);
+        const int index = tabs->addTab(scrolled(pane.view), pane.name);
         tabs->widget(index)->setObjectName(pane.key);
         auto* item = new QTreeWidgetItem(m_ui->_outlineView, QStringList{pane.name});
         item->setData(0, Qt::UserRole, pane.key);
@@ -671,11 +691,12 @@ void OptionWinController::setupViewStylePopupButton()
     const bool tree = m_ui->_viewStyle->currentData().toInt() == kViewStyleTree;
     m_ui->_outlineView->setVisible(tree);
     QTabWidget* tabs = m_ui->_tabView;
+    // The tab view gives up to the outline the room it takes, and takes it back without it.
     QRect frame = tabs->geometry();
     if (tree && frame.x() < 200)
-        frame.translate(200, 0);
+        frame.adjust(200, 0, 0, 0);
     else if (!tree && frame.x() > 200)
-        frame.translate(-200, 0);
+        frame.adjust(-200, 0, 0, 0);
     tabs->setGeometry(frame);
     tabs->tabBar()->setVisible(!tree);
     tabs->setDocumentMode(tree);

@@ -4,6 +4,7 @@
 #include "FernQuill/PpdFileExt.h"
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OptionControlKeys.h"
+#include "OptionControls/OrvalPluginQORAUI+Private.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
 #include "OptionControls/UIDescription.h"
@@ -91,12 +92,16 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
     // the control (unless the first child starts a row of "holizontally" children) and below the
     // children before it; a "holizontally" child shares the row of the one before.
     const double own = ownHeight(entry);
-    // A slider's tick labels lie a row below its height rule, as between child controls.
-    const double sliderLabels = entry.kind == ControlKind::Slider ? 24 : 0;
+    // Below the height rule: a slider's tick labels lie a row lower, as between child controls;
+    // a radio matrix's rows are 24 high where the rule counts 20.
+    const double below = entry.kind == ControlKind::Slider ? 24
+                         : OrvalPluginQORAUIPrivate::isRadio(entry.kind)
+                             ? 4 * double(std::max<qsizetype>(entry.choiceCount(), 0))
+                             : 0;
     const QStringList names =
         isDecimalCommaLanguage() && !entry.otherControlsWW.isEmpty() ? entry.otherControlsWW : entry.otherControls;
     if (names.isEmpty())
-        return own + sliderLabels;
+        return own + below;
     const auto holizontally = [&](qsizetype i) {
         const ControlDescription child = entryOf(ui, names.at(i));
         return child.flag(child.holizontally);
@@ -108,7 +113,7 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
         const ControlDescription child = entryOf(ui, names.at(i));
         offset += ownHeight(child) + (child.kind == ControlKind::Slider ? 24 : 0);
     }
-    return std::max(own + sliderLabels, offset);
+    return std::max(own + below, offset);
 }
 
 void GenericPaneController::buildView()
