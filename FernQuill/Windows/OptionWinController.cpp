@@ -27,7 +27,7 @@
 #include <QInputEvent>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 using Platform::cocoaFormat;
@@ -166,9 +166,8 @@ void OptionWinController::_setupTabs()
     for (const OptionPaneHost::Pane& pane : panes) {
         const int index = tabs->addTab(pane.view, pane.name);
         tabs->widget(index)->setObjectName(pane.key);
-        auto* item = new QTreeWidgetItem(m_ui->_outlineView, QStringList{pane.name});
-        item->setData(0, Qt::UserRole, pane.key);
     }
+    reloadTabTree(m_ui->_outlineView, tabs);
     if (panes.isEmpty()) {
         m_ui->_outlineView->hide();
         return;
@@ -197,13 +196,6 @@ void OptionWinController::_connectActions()
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
-    connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const QString key = item->data(0, Qt::UserRole).toString();
-        for (int i = 0; i < m_ui->_tabView->count(); ++i) {
-            if (m_ui->_tabView->widget(i)->objectName() == key)
-                m_ui->_tabView->setCurrentIndex(i);
-        }
-    });
 }
 
 bool OptionWinController::eventFilter(QObject* watched, QEvent* event)

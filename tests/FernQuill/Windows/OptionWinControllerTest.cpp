@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -230,10 +230,13 @@ TEST_F(OptionWinControllerTest, ViewStylesMoveTheTabViewBesideTheTree)
     }
     QWidget* shell = window().window();
     QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
-    QTreeWidget* outline = child<QTreeWidget>(u"_outlineView"_s);
+    QTreeView* outline = child<QTreeView>(u"_outlineView"_s);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), u"Page"_s);
-    EXPECT_EQ(outline->topLevelItemCount(), 2);
+    ASSERT_NE(outline->model(), nullptr);
+    EXPECT_EQ(outline->model()->rowCount(), 2);
+    outline->setCurrentIndex(outline->model()->index(1, 0));
+    EXPECT_EQ(tabs->currentIndex(), 1) << "an entry brings its pane to the front";
     EXPECT_EQ(outline->columnWidth(0), 230) << "German";
     EXPECT_EQ(tabs->geometry().x(), 220) << "the tab tree starts as a tree";
     EXPECT_TRUE(outline->isVisibleTo(shell));
