@@ -167,13 +167,13 @@ void OptionWinController::_setupTabs()
         const int index = tabs->addTab(pane.view, pane.name);
         tabs->widget(index)->setObjectName(pane.key);
     }
-    reloadTabTree(m_ui->_outlineView, tabs);
     if (panes.isEmpty()) {
         m_ui->_outlineView->hide();
         return;
     }
     const bool tree = host().showsTabTree();
     if (tree) {
+        reloadTabTree(m_ui->_outlineView, tabs);
         m_ui->_outlineView->show();
         m_ui->_outlineView->setColumnWidth(0, outlineColumnWidth());
     }
@@ -661,8 +661,11 @@ void OptionWinController::clickedUseServerSetting()
 void OptionWinController::setupViewStylePopupButton()
 {
     const bool tree = m_ui->_viewStyle->currentData().toInt() == kViewStyleTree;
-    m_ui->_outlineView->setVisible(tree);
     QTabWidget* tabs = m_ui->_tabView;
+    // A product that starts with tabs builds its tree when the user first asks for it.
+    if (tree && !m_ui->_outlineView->model())
+        reloadTabTree(m_ui->_outlineView, tabs);
+    m_ui->_outlineView->setVisible(tree);
     QRect frame = tabs->geometry();
     if (tree && frame.x() < 200)
         frame.translate(200, 0);

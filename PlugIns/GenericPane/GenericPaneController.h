@@ -14,8 +14,9 @@ class UIDescription;
 
 // A pane whose option controls come from its bundle's layout file: the controls named for its
 // role, built from their UI-description entries and stacked top-down in one container view whose
-// height is the sum of theirs (each with its child controls), and below them the layout's plain
-// controls, bound to their options by the host. The controls register with the host when the
+// height is the sum of theirs (each with its child controls), below them the layout's plain
+// controls, bound to their options by the host, and below those its nested tabs, each page laid
+// out the same way. The controls register with the host when the
 // view is first made; a popup filled from the job folder list is filled again whenever the pane
 // is about to show.
 class GenericPaneController : public PanePlugInInterface {
@@ -36,6 +37,8 @@ public:
     // The height of a plain control's row and of one radio cell, in points.
     static constexpr int kPlainRowHeight = 26;
     static constexpr int kRadioCellHeight = 22;
+    // Room for a nested tab widget's tab bar and frame above its pages, in points.
+    static constexpr int kTabBarHeight = 32;
 
     // The height a control needs with its child controls laid out below it.
     static double controlHeight(const ControlDescription& entry, const UIDescription& ui);
@@ -47,9 +50,13 @@ private:
     };
 
     void buildView();
+    // Lays out the page's controls, plain controls and nested tabs top-down; answers its height.
+    int buildPage(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui);
+    // The pane's nested tabs from the top given, one page each; answers their height.
+    int buildTabs(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui, int top);
     // Lays the plain controls out from the top given, binds them and answers their height.
-    int buildPlainControls(int top);
-    QWidget* makePlainControl(const GenericPaneLayout::PlainControl& plain);
+    int buildPlainControls(QWidget* page, const QList<GenericPaneLayout::PlainControl>& plainControls, int top);
+    QWidget* makePlainControl(const GenericPaneLayout::PlainControl& plain, QWidget* page);
     void fillWithJobFolders(QComboBox* popup, const QString& mainKeyword);
 
     QString m_roleName;
