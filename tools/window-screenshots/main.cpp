@@ -1,6 +1,7 @@
 // window-screenshots <application bundle> <output folder> <document>...
-// Renders the option window (tab style) on the first document, the print-order window on all of
-// them and the progress window sending the first, each to a PNG file in the output folder.
+// Renders the option window on the first document in tab style and in tree style (a nested tab of
+// a pane selected in the tree), the print-order window on all of them and the progress window
+// sending the first, each to a PNG file in the output folder.
 #include "Common/Windows/PrintOrderWinController.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionWinController.h"
@@ -9,12 +10,14 @@
 #include "Platform/Windows/PlatformWindows.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +47,27 @@ bool save(QWidget* window, const QString& path)
     return saved;
 }
 
+void chooseViewStyle(OptionWinController& options, int style)
+{
+    auto* popup = options.window()->findChild<QComboBox*>(u"_viewStyle"_s);
+    popup->setCurrentIndex(popup->findData(style));
+    options.setupViewStylePopupButton();
+}
+
+// The tab style, then the tree style with the second entry below the second pane chosen.
+bool saveInBothStyles(OptionWinController& options, const QDir& out)
+{
+    chooseViewStyle(options, OptionWinController::kViewStyleTabs);
+    bool ok = save(options.window(), out.filePath(u"option-window.png"_s));
+    chooseViewStyle(options, OptionWinController::kViewStyleTree);
+    auto* outline = options.window()->findChild<QTreeView*>(u"_outlineView"_s);
+    const QModelIndex pane = outline->model()->index(1, 0);
+    outline->expandAll();
+    outline->setCurrentIndex(outline->model()->index(1, 0, pane));
+    ok = save(options.window(), out.filePath(u"option-window-tree.png"_s)) && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +93,7 @@ int main(int argc, char** argv)
     OptionWinController& options = OptionWinController::sharedInstance();
     if (!waitUntilShown(options))
         return 1;
-    bool ok = save(options.window(), out.filePath(u"option-window.png"_s));
+    bool ok = saveInBothStyles(options, out);
 
     PrintOrderWinController& order = PrintOrderWinController::sharedInstance();
     QTimer::singleShot(0, [&] {
