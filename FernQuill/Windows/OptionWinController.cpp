@@ -28,7 +28,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 using Platform::cocoaFormat;
@@ -186,8 +186,6 @@ void OptionWinController::_setupTabs()
     for (const OptionPaneHost::Pane& pane : panes) {
         const int index = tabs->addTab(scrolled(pane.view), pane.name);
         tabs->widget(index)->setObjectName(pane.key);
-        auto* item = new QTreeWidgetItem(m_ui->_outlineView, QStringList{pane.name});
-        item->setData(0, Qt::UserRole, pane.key);
     }
     if (panes.isEmpty()) {
         m_ui->_outlineView->hide();
@@ -195,6 +193,7 @@ void OptionWinController::_setupTabs()
     }
     const bool tree = host().showsTabTree();
     if (tree) {
+        reloadTabTree(m_ui->_outlineView, tabs);
         m_ui->_outlineView->show();
         m_ui->_outlineView->setColumnWidth(0, outlineColumnWidth());
     }
@@ -217,13 +216,6 @@ void OptionWinController::_connectActions()
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
-    connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const QString key = item->data(0, Qt::UserRole).toString();
-        for (int i = 0; i < m_ui->_tabView->count(); ++i) {
-            if (m_ui->_tabView->widget(i)->objectName() == key)
-                m_ui->_tabView->setCurrentIndex(i);
-        }
-    });
 }
 
 bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
@@ -689,8 +681,11 @@ void OptionWinController::clickedUseServerSetting()
 void OptionWinController::setupViewStylePopupButton()
 {
     const bool tree = m_ui->_viewStyle->currentData().toInt() == kViewStyleTree;
-    m_ui->_outlineView->setVisible(tree);
     QTabWidget* tabs = m_ui->_tabView;
+    // A product that starts with tabs builds its tree when the user first asks for it.
+    if (tree && !m_ui->_outlineView->model())
+        reloadTabTree(m_ui->_outlineView, tabs);
+    m_ui->_outlineView->setVisible(tree);
     // The tab view gives up to the outline the room it takes, and takes it back without it.
     QRect frame = tabs->geometry();
     if (tree && frame.x() < 200)

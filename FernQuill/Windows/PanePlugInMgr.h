@@ -61,6 +61,8 @@ public:
     // Tree and panes.
     const PanesTree* panesTreeDictionary();
     static const PanesTreeNode& resolveItem(const PanesTreeNode& item) { return item; }
+    // Dependencies are not followed either way: the node is its own resolution.
+    static const PanesTreeNode& resolveItem(const PanesTreeNode& item, bool /*expandDependency*/) { return item; }
     bool getTabTreeView() const { return _uiTabTreeView; }
     // The pane keys in the order the panes were loaded.
     QStringList paneKeys() const;

@@ -1,6 +1,7 @@
 #include "GenericPaneController.h"
 
 #include "Common/DecimalCommaLanguage.h"
+#include "FernQuill/PaneHostKeys.h"
 #include "FernQuill/PpdFileExt.h"
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OptionControlKeys.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -125,39 +127,62 @@ void GenericPaneController::buildView()
         Platform::Log::line(u"###Generic pane: no UI description for %1"_s.arg(m_pane.panelName));
         return;
     }
+    m_view->setFixedSize(int(kPaneWidth), buildPage(m_view, m_pane, *ui));
+    m_registering = true;
+    m_host->buildPaneUi(*this, *m_bundle);
+    m_registering = false;
+}
+
+int GenericPaneController::buildPage(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui)
+{
     QList<std::pair<ControlDescription, double>> entries;
     double total = 0;
-    for (const QString& name : std::as_const(m_pane.controls)) {
-        const ControlDescription* entry = ui->control(name);
+    for (const QString& name : std::as_const(pane.controls)) {
+        const ControlDescription* entry = ui.control(name);
         if (!entry) {
             Platform::Log::line(u"###Generic pane: no control \"%1\" in the UI description"_s.arg(name));
             continue;
         }
-        const double height = controlHeight(*entry, *ui);
+        const double height = controlHeight(*entry, ui);
         entries.append({*entry, height});
         total += height;
     }
     const QString paneName = m_roleName.isNull() ? m_pane.panelName : m_roleName;
     double top = total;
     for (const auto& [entry, height] : std::as_const(entries)) {
-        auto* control = new OrvalPluginQORAUI(QRectF(0, top - height, kPaneWidth, height), total, m_view);
+        auto* control = new OrvalPluginQORAUI(QRectF(0, top - height, kPaneWidth, height), total, page);
         control->setControlDictionaryPluginBundle(entry, *m_bundle);
         control->updateControl(paneName);
         m_controls << control;
         top -= height;
     }
-    const int plainHeight = buildPlainControls(int(total));
-    m_view->setFixedSize(int(kPaneWidth), int(total) + plainHeight);
-    m_registering = true;
-    m_host->buildPaneUi(*this, *m_bundle);
-    m_registering = false;
+    const int height = int(total) + buildPlainControls(page, pane.plainControls, int(total));
+    return pane.tabs.empty() ? height : height + buildTabs(page, pane, ui, height);
 }
 
-int GenericPaneController::buildPlainControls(int top)
+int GenericPaneController::buildTabs(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui,
+                                     int top)
+{
+    auto* tabs = new QTabWidget(page);
+    if (!pane.tabsInTree)
+        tabs->setProperty(PaneHostKeys::kFocusRingNoneProperty, true);
+    int pageHeight = 0;
+    for (const GenericPaneLayout::Pane& tab : pane.tabs) {
+        auto* tabPage = new QWidget;
+        tabPage->setObjectName(tab.identifier);
+        pageHeight = std::max(pageHeight, buildPage(tabPage, tab, ui));
+        tabs->addTab(tabPage, m_bundle->localizedString(tab.panelName, OptionControlKeys::kUITable));
+    }
+    tabs->setGeometry(0, top, int(kPaneWidth), pageHeight + kTabBarHeight);
+    return tabs->height();
+}
+
+int GenericPaneController::buildPlainControls(QWidget* page,
+                                              const QList<GenericPaneLayout::PlainControl>& plainControls, int top)
 {
     int y = top;
-    for (const GenericPaneLayout::PlainControl& plain : std::as_const(m_pane.plainControls)) {
-        QWidget* widget = makePlainControl(plain);
+    for (const GenericPaneLayout::PlainControl& plain : plainControls) {
+        QWidget* widget = makePlainControl(plain, page);
         widget->setObjectName(plain.mainKeyword);
         widget->move(24, y);
         widget->resize(int(kPaneWidth) - 48, std::max(widget->height(), kPlainRowHeight));
@@ -168,30 +193,30 @@ int GenericPaneController::buildPlainControls(int top)
     return y - top;
 }
 
-QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainControl& plain)
+QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainControl& plain, QWidget* page)
 {
     using Kind = GenericPaneLayout::PlainControl::Kind;
     switch (plain.kind) {
     case Kind::Popup:
-        return new QComboBox(m_view);
+        return new QComboBox(page);
     case Kind::Slider:
-        return new QSlider(Qt::Horizontal, m_view);
+        return new QSlider(Qt::Horizontal, page);
     case Kind::Checkbox:
-        return new QCheckBox(plain.title, m_view);
+        return new QCheckBox(plain.title, page);
     case Kind::SecureField: {
-        auto* field = new QLineEdit(m_view);
+        auto* field = new QLineEdit(page);
         field->setEchoMode(QLineEdit::Password);
         return field;
     }
     case Kind::TextField:
-        return new QLineEdit(m_view);
+        return new QLineEdit(page);
     case Kind::RadioMatrix:
         break;
     }
     // One cell per choice of the option, in one column; the host titles and binds them.
     const PpdFileExt* ppd = m_host->ppdInformation();
     const qsizetype cells = ppd ? ppd->optionKeywords(plain.mainKeyword).value_or(QStringList()).size() : 0;
-    auto* matrix = new QWidget(m_view);
+    auto* matrix = new QWidget(page);
     auto* group = new QButtonGroup(matrix);
     for (qsizetype i = 0; i < cells; ++i) {
         auto* cell = new QRadioButton(matrix);

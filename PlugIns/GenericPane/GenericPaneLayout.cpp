@@ -62,6 +62,42 @@ std::optional<GenericPaneLayout::PlainControl> plainControlOf(const QString& rol
     return control;
 }
 
+// A pane or nested tab; a missing "panelName" takes the fallback.
+GenericPaneLayout::Pane paneOf(const QString& role, const Platform::PlistDict& entry, const QString& fallbackName,
+                               int depth)
+{
+    GenericPaneLayout::Pane pane;
+    const PlistValue name = entry.value(u"panelName"_s);
+    pane.panelName = name.isString() ? name.toString() : fallbackName;
+    const PlistValue controls = entry.value(u"controls"_s);
+    for (const PlistValue& control : controls.toArray()) {
+        if (control.isString())
+            pane.controls << control.toString();
+        else
+            logBad(u"role \"%1\" names a control that is no string"_s.arg(role));
+    }
+    const PlistValue plainControls = entry.value(u"plainControls"_s);
+    for (const PlistValue& control : plainControls.toArray()) {
+        if (const std::optional<GenericPaneLayout::PlainControl> plain = plainControlOf(role, control))
+            pane.plainControls << *plain;
+    }
+    if (const PlistValue identifier = entry.value(u"identifier"_s); identifier.isString())
+        pane.identifier = identifier.toString();
+    pane.tabsInTree = entry.value(u"tabsInTree"_s) != PlistValue(false);
+    const PlistValue tabs = entry.value(u"tabs"_s);
+    if (!tabs.isNull() && depth >= GenericPaneLayout::kMaxTabDepth) {
+        logBad(u"role \"%1\" nests tabs too deeply"_s.arg(role));
+        return pane;
+    }
+    for (const PlistValue& tab : tabs.toArray()) {
+        if (tab.isDict())
+            pane.tabs.push_back(paneOf(role, tab.toDict(), QString(), depth + 1));
+        else
+            logBad(u"role \"%1\" has a tab that is no dictionary"_s.arg(role));
+    }
+    return pane;
+}
+
 } // namespace
 
 GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
@@ -76,22 +112,7 @@ GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
             logBad(u"role \"%1\" is no dictionary"_s.arg(role));
             continue;
         }
-        Pane pane;
-        const PlistValue name = entry.toDict().value(u"panelName"_s);
-        pane.panelName = name.isString() ? name.toString() : role;
-        const PlistValue controls = entry.toDict().value(u"controls"_s);
-        for (const PlistValue& control : controls.toArray()) {
-            if (control.isString())
-                pane.controls << control.toString();
-            else
-                logBad(u"role \"%1\" names a control that is no string"_s.arg(role));
-        }
-        const PlistValue plainControls = entry.toDict().value(u"plainControls"_s);
-        for (const PlistValue& control : plainControls.toArray()) {
-            if (const std::optional<PlainControl> plain = plainControlOf(role, control))
-                pane.plainControls << *plain;
-        }
-        layout.m_panes.insert(role, pane);
+        layout.m_panes.insert(role, paneOf(role, entry.toDict(), role, 0));
     }
     return layout;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // The layout file of a generic pane bundle ("PaneLayout.plist"): per role (the entry "Default"
 // for a bundle loaded without one) the pane's tab label key, the names of its controls in the
@@ -32,13 +33,21 @@ public:
         bool jobFolderList = false;
         std::optional<Profile> profile;
     };
+    // A pane, or one nested tab of a pane ("tabs": entries of the same form below the plain
+    // controls, in one tab widget; "panelName" is then the tab's label key and "identifier" its
+    // page's object name; "tabsInTree" NO keeps that tab widget out of the option window's tree).
     struct Pane {
         QString panelName;
         QStringList controls;
         QList<PlainControl> plainControls;
+        QString identifier;
+        std::vector<Pane> tabs;
+        bool tabsInTree = true;
     };
 
     static constexpr qint64 kMaxFileBytes = 256 * 1024;
+    // The deepest nesting of tabs read.
+    static constexpr int kMaxTabDepth = 8;
     inline static const QString kFileName = QStringLiteral("PaneLayout");
     inline static const QString kDefaultRole = QStringLiteral("Default");
 

@@ -1,9 +1,10 @@
 // window-screenshots <application bundle> <output folder> <document>...
-// Renders the option window (tab style) on the first document with each of its panes selected,
-// the Save Favorite sheet, the destination chooser and the destination editor over it, the
-// print-order window on all of the documents, the favorites manager with one saved favorite and the
-// progress window sending the first, each to a PNG file in the output folder. The language and the
-// scale are the process's own (LANG, QT_SCALE_FACTOR).
+// Renders the option window (tab style) on the first document with each of its panes selected and
+// in tree style (a nested tab of a pane selected in the tree), the Save Favorite sheet, the
+// destination chooser and the destination editor over it, the print-order window on all of the
+// documents, the favorites manager with one saved favorite and the progress window sending the
+// first, each to a PNG file in the output folder. The language and the scale are the process's own
+// (LANG, QT_SCALE_FACTOR).
 #include "Common/AppPreference.h"
 #include "Common/StringExtensions.h"
 #include "Common/Windows/PrintOrderWinController.h"
@@ -18,6 +19,7 @@
 #include "Platform/Windows/PlatformWindows.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +96,27 @@ bool saveSheets(QWidget* window, const QDir& out)
     return ok;
 }
 
+void chooseViewStyle(OptionWinController& options, int style)
+{
+    auto* popup = options.window()->findChild<QComboBox*>(u"_viewStyle"_s);
+    popup->setCurrentIndex(popup->findData(style));
+    options.setupViewStylePopupButton();
+}
+
+// The tab style, then the tree style with the second entry below the second pane chosen.
+bool saveInBothStyles(OptionWinController& options, const QDir& out)
+{
+    chooseViewStyle(options, OptionWinController::kViewStyleTabs);
+    bool ok = save(options.window(), out.filePath(u"option-window.png"_s));
+    chooseViewStyle(options, OptionWinController::kViewStyleTree);
+    auto* outline = options.window()->findChild<QTreeView*>(u"_outlineView"_s);
+    const QModelIndex pane = outline->model()->index(1, 0);
+    outline->expandAll();
+    outline->setCurrentIndex(outline->model()->index(1, 0, pane));
+    ok = save(options.window(), out.filePath(u"option-window-tree.png"_s)) && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +144,7 @@ int main(int argc, char** argv)
         return 1;
     bool ok = saveEachPane(options.window(), out);
     ok = saveSheets(options.window(), out) && ok;
+    ok = saveInBothStyles(options, out) && ok;
 
     AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(
         u"Weekly report"_s, u"Duplex, stapled"_s, Platform::PlistDict{{u"Copies"_s, Platform::PlistValue(u"2"_s)}});

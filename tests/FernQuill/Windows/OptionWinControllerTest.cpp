@@ -37,8 +37,10 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <fcntl.h>
@@ -284,10 +286,13 @@ TEST_F(OptionWinControllerTest, ViewStylesMoveTheTabViewBesideTheTree)
     }
     QWidget* shell = window().window();
     QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
-    QTreeWidget* outline = child<QTreeWidget>(u"_outlineView"_s);
+    QTreeView* outline = child<QTreeView>(u"_outlineView"_s);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), u"Page"_s);
-    EXPECT_EQ(outline->topLevelItemCount(), 2);
+    ASSERT_NE(outline->model(), nullptr);
+    EXPECT_EQ(outline->model()->rowCount(), 2);
+    outline->setCurrentIndex(outline->model()->index(1, 0));
+    EXPECT_EQ(tabs->currentIndex(), 1) << "an entry brings its pane to the front";
     EXPECT_EQ(outline->columnWidth(0), 230) << "German";
     EXPECT_EQ(tabs->geometry().x(), 220) << "the tab tree starts as a tree";
     EXPECT_TRUE(outline->isVisibleTo(shell));
@@ -862,5 +867,116 @@ TEST_P(OptionWinControllerLayoutTest, EveryPaneShowsItsTextsWholeAndNoControlOve
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionWinControllerLayoutTest, ::testing::Values("en", "de"));
+
+// The text of each row below the parent.
+QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        texts << model->index(row, 0, parent).data().toString();
+    return texts;
+}
+
+// The control of the option in the option window.
+OrvalPluginQORAUI* controlOf(const QString& keyword)
+{
+    for (OrvalPluginQORAUI* control :
+         OptionWinController::sharedInstance().window()->findChildren<OrvalPluginQORAUI*>()) {
+        if (control->mainKeyword() == keyword)
+            return control;
+    }
+    ADD_FAILURE() << keyword.toStdString();
+    return nullptr;
+}
+
+// The tab widget nested in the page of the option window's pane.
+QTabWidget* nestedIn(const QString& paneKey)
+{
+    QWidget* page = OptionWinController::sharedInstance().window()->findChild<QWidget*>(paneKey);
+    return page ? page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TEST_F(OptionWinControllerWithPanesTest, TheTreeListsTheSamplePanesAndTheirNestedTabs)
+{
+    QWidget* shell = window().window();
+    auto* outline = child<QTreeView>(u"_outlineView"_s);
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    ASSERT_TRUE(outline->isVisibleTo(shell));
+    const QAbstractItemModel* model = outline->model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(rowTexts(model), (QStringList{u"Paper"_s, u"Layout"_s, u"Color"_s, u"Finishing"_s}));
+    const QModelIndex layout = model->index(1, 0);
+    const QModelIndex color = model->index(2, 0);
+    EXPECT_EQ(rowTexts(model, layout), (QStringList{u"Crease"_s, u"Gloss"_s, u"Delivery"_s}));
+    EXPECT_EQ(rowTexts(model, color), (QStringList{u"Special toner"_s, u"Blank pages"_s}));
+    EXPECT_FALSE(model->hasChildren(model->index(0, 0))) << "the paper pane's tabs are kept out";
+    EXPECT_FALSE(model->hasChildren(model->index(1, 0, layout)));
+    ASSERT_NE(nestedIn(u"Page"_s), nullptr);
+    EXPECT_FALSE(nestedIn(u"Page"_s)->tabBar()->isHidden()) << "an excluded tab widget keeps its tabs";
+    ASSERT_NE(nestedIn(u"Layout"_s), nullptr);
+    EXPECT_TRUE(nestedIn(u"Layout"_s)->tabBar()->isHidden());
+
+    outline->setCurrentIndex(model->index(1, 0, layout));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(controlOf(u"Gloss"_s)->isVisibleTo(shell)) << "the flattened entry shows its nested tab";
+    EXPECT_FALSE(controlOf(u"CreasePosition1"_s)->isVisibleTo(shell));
+    outline->setCurrentIndex(model->index(1, 0, color));
+    outline->setCurrentIndex(color);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(controlOf(u"QZSRGBAuto"_s)->isVisibleTo(shell)) << "the pane's own nested tab comes with it";
+    EXPECT_TRUE(controlOf(u"ColorModel"_s)->isVisibleTo(shell));
+    EXPECT_FALSE(controlOf(u"NoBlankPages"_s)->isVisibleTo(shell));
+}
+
+// The Sample's panes in a product that starts with tabs only: its Info.plist turns the tree off.
+class OptionWinControllerTabsOnlyTest : public RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        const QDir sample(QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents"_s);
+        const QString contents = m_bundle.filePath(u"TabsOnly.app/Contents"_s);
+        ASSERT_TRUE(QDir().mkpath(contents));
+        for (const QString& name : sample.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != u"Info.plist"_s) {
+                ASSERT_TRUE(QFile::link(sample.filePath(name), contents + u'/' + name));
+            }
+        }
+        QFile in(sample.filePath(u"Info.plist"_s));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray info = in.readAll();
+        const qsizetype key = info.indexOf("<key>QZTabTreeView</key>");
+        ASSERT_GE(key, 0);
+        info.replace(info.indexOf("<true/>", key), 7, "<false/>");
+        QFile out(contents + u"/Info.plist"_s);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(info);
+        out.close();
+        Platform::Bundle::setMainBundlePath(m_bundle.filePath(u"TabsOnly.app"_s));
+        launch();
+    }
+    bool usesFakePanes() const override { return false; }
+
+    QTemporaryDir m_bundle;
+};
+
+TEST_F(OptionWinControllerTabsOnlyTest, TheTreeIsBuiltWhenTheUserFirstAsksForIt)
+{
+    QWidget* shell = window().window();
+    auto* outline = child<QTreeView>(u"_outlineView"_s);
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    EXPECT_FALSE(outline->isVisibleTo(shell));
+    EXPECT_EQ(outline->model(), nullptr);
+    EXPECT_TRUE(tabs->tabBar()->isVisibleTo(shell));
+    ASSERT_NE(nestedIn(u"Layout"_s), nullptr);
+    EXPECT_FALSE(nestedIn(u"Layout"_s)->tabBar()->isHidden()) << "nested tabs are reached by their own bar";
+
+    auto* style = child<QComboBox>(u"_viewStyle"_s);
+    style->setCurrentIndex(style->findData(OptionWinController::kViewStyleTree));
+    window().setupViewStylePopupButton();
+    ASSERT_NE(outline->model(), nullptr);
+    EXPECT_EQ(rowTexts(outline->model()).size(), 4);
+    EXPECT_TRUE(nestedIn(u"Layout"_s)->tabBar()->isHidden());
+}
 
 } // namespace
