@@ -3,9 +3,19 @@
 #include "FernQuill/PaneHostKeys.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 
+#include <QScrollArea>
 #include <QTabBar>
 
 namespace {
+
+// The page a tab shows: a pane stands in a scroll area of the option window's tab view.
+QWidget* pageOf(QTabWidget* tabview, int index)
+{
+    QWidget* widget = tabview->widget(index);
+    if (auto* scroll = qobject_cast<QScrollArea*>(widget))
+        return scroll->widget();
+    return widget;
+}
 
 // The nested tab widget of a page: the last of its direct children that is not kept out of the
 // tree. Each one found is shown without tab bar and frame from now on.
@@ -38,7 +48,7 @@ TabViewItem::TabViewItem(QTabWidget* tabview, int tabIndex, TabViewItem* parent)
 
 void TabViewItem::buildChildren()
 {
-    QWidget* page = m_tabview ? m_tabview->widget(m_tabIndex) : nullptr;
+    QWidget* page = m_tabview ? pageOf(m_tabview, m_tabIndex) : nullptr;
     QTabWidget* nested = page ? nestedTabWidget(page) : nullptr;
     m_hasNestedTabs = nested != nullptr;
     if (!nested)

@@ -889,10 +889,12 @@ OrvalPluginQORAUI* controlOf(const QString& keyword)
     return nullptr;
 }
 
-// The tab widget nested in the page of the option window's pane.
+// The tab widget nested in the page of the option window's pane (which its scroll area holds).
 QTabWidget* nestedIn(const QString& paneKey)
 {
     QWidget* page = OptionWinController::sharedInstance().window()->findChild<QWidget*>(paneKey);
+    if (auto* scroll = qobject_cast<QScrollArea*>(page))
+        page = scroll->widget();
     return page ? page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
