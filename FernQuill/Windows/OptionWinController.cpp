@@ -80,6 +80,7 @@ OptionWinController::OptionWinController() = default;
 
 OptionWinController::~OptionWinController()
 {
+    _clearEnteredPwd();
     Platform::RunLoop::cancelPerforms(this);
     if (m_window) {
         m_window->removeEventFilter(this);
@@ -141,8 +142,7 @@ void OptionWinController::_setupCaptions()
     m_saveSettingsMenu = new QMenu(m_ui->_saveSettingsButton);
     m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this,
                                   &OptionWinController::saveOptSetting);
-    // Saving an applet is built by its own window; the item stays until then.
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setEnabled(false);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet), this, &OptionWinController::saveApplet);
     m_ui->_saveSettingsButton->setPopUpMenu(m_saveSettingsMenu);
     m_ui->_saveSettingsButton->setText(BSLocalizedString(AppKeys::kStrSaveSettingsEtc));
     m_ui->_cancelButton->setText(BSLocalizedString(AppKeys::kStrCancel));
@@ -197,6 +197,9 @@ void OptionWinController::_connectActions()
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
+    connect(m_ui->_saveAppletButton, &QPushButton::clicked, this, &OptionWinController::saveApplet);
+    connect(m_ui->_isPrintWithoutSettingsWindow, &QCheckBox::clicked, this,
+            &OptionWinController::clickedPrintWithoutSettingsWindow);
     connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         const QString key = item->data(0, Qt::UserRole).toString();
         for (int i = 0; i < m_ui->_tabView->count(); ++i) {

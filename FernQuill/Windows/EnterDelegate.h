@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Receives the password that the password sheet has verified.
+class EnterDelegate {
+public:
+    virtual void entered(const QString& text) = 0;
+
+protected:
+    ~EnterDelegate() = default;
+};
