@@ -1,8 +1,11 @@
 #include "FernQuill/AppletScript.h"
 
 #include "Common/StringExtensions.h"
+#include "Platform/ScriptCommand.h"
 
 #include <QStringList>
+
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -13,18 +16,16 @@ QString literal(const QString& text)
     return u'"' + escape(text) + u'"';
 }
 
-// " with a", " with a and b", " with a , b and c".
+// " with a", " with a and b", " with a , b and c", in the order of the command's flag terms.
 QString flagText(const AppletScriptSettings& settings)
 {
+    const bool on[] = {settings.useServerSettings, settings.writeToFile, settings.applyToAllFiles, settings.direct,
+                       settings.passPrintOrderDlg};
+    static_assert(std::size(on) == Platform::kDropFilesFlagTerms.size());
     QStringList flags;
-    const std::pair<bool, QString> named[] = {
-        {settings.useServerSettings, u"useServerSettings"_s}, {settings.writeToFile, u"writeToFile"_s},
-        {settings.applyToAllFiles, u"applyToAllFiles"_s},     {settings.direct, u"direct"_s},
-        {settings.passPrintOrderDlg, u"passPrintOrderDlg"_s},
-    };
-    for (const auto& [on, name] : named) {
-        if (on)
-            flags << name;
+    for (size_t i = 0; i < std::size(on); ++i) {
+        if (on[i])
+            flags << Platform::kDropFilesFlagTerms[i].term;
     }
     QString text;
     for (qsizetype i = 0; i < flags.size(); ++i)

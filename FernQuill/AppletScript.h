@@ -9,7 +9,7 @@ struct AppletScriptSettings {
     QString destinationText; // DestinationInfo::toString()
     QString optionXml;       // the option set as XML property-list text
     QString applicationPath; // the printing application's bundle, colon-separated (toClassicPath)
-    // The flags, in the order the script writes them.
+    // The flags, in the order the script writes them (the "drop files" flag terms).
     bool useServerSettings = false;
     bool writeToFile = false;
     bool applyToAllFiles = false;

@@ -5,8 +5,6 @@
 // Receives the password that the password sheet has verified.
 class EnterDelegate {
 public:
+    virtual ~EnterDelegate() = default;
     virtual void entered(const QString& text) = 0;
-
-protected:
-    ~EnterDelegate() = default;
 };
