@@ -130,8 +130,13 @@ bool AppletForge::run()
         return false;
     }
     const QString freshPath = QFile::decodeName(fresh);
-    if (!buildBundle(freshPath, target.completeBaseName(), *script) || !putInPlace(freshPath, *appletPath)) {
-        removeTree(freshPath);
+    QString failure = buildBundle(freshPath, target.completeBaseName(), *script);
+    if (failure.isEmpty())
+        failure = putInPlace(freshPath, *appletPath);
+    // Gone before the line is logged: whoever reads the log finds no half applet beside the path.
+    removeTree(freshPath);
+    if (!failure.isEmpty()) {
+        log(failure);
         return false;
     }
     return writeLauncherFile(*appletPath);
@@ -179,60 +184,49 @@ std::optional<QString> AppletForge::appletPathFrom(const QString& text)
     return path;
 }
 
-bool AppletForge::buildBundle(const QString& folder, const QString& name, const QString& script) const
+QString AppletForge::buildBundle(const QString& folder, const QString& name, const QString& script) const
 {
     const QString contents = folder + kContents;
     const QString runner = QString::fromUtf16(kRunnerName);
     if (::chmod(encoded(folder).constData(), kBundleMode) != 0 || !makeFolder(contents) ||
         !makeFolder(contents + u"/MacOS"_s) || !makeFolder(contents + u"/Frameworks"_s) ||
-        !makeFolder(contents + u"/Resources"_s)) {
-        log(u"cannot create the bundle's folders in "_s + folder);
-        return false;
-    }
+        !makeFolder(contents + u"/Resources"_s))
+        return u"cannot create the bundle's folders in "_s + folder;
     const Platform::PlistDict info{
         {kInfoExecutable, runner}, {PreferenceKeys::kCFBundleName, name}, {kInfoPackageType, kApplicationPackageType}};
     QString reason;
     if (!Platform::PropertyList::writeFile(contents + u"/Info.plist"_s, info, Platform::PropertyList::Format::Xml,
                                            &reason) ||
         !Platform::SafeFile::replaceContents(contents + u"/Resources/Script.txt"_s, script.toUtf8(), kScriptMode,
-                                             &reason)) {
-        log(reason);
-        return false;
-    }
-    if (!copyExecutable(m_templateBundle + kContents + u"/MacOS/"_s + runner, contents + u"/MacOS/"_s + runner, 0755)) {
-        log(u"cannot copy the runner"_s);
-        return false;
-    }
+                                             &reason))
+        return reason;
+    if (!copyExecutable(m_templateBundle + kContents + u"/MacOS/"_s + runner, contents + u"/MacOS/"_s + runner, 0755))
+        return u"cannot copy the runner"_s;
     for (const QString& library : kRunnerLibraries) {
         if (!copyExecutable(m_application + kContents + u"/Frameworks/"_s + library,
-                            contents + u"/Frameworks/"_s + library, 0644)) {
-            log(u"cannot copy "_s + library);
-            return false;
-        }
+                            contents + u"/Frameworks/"_s + library, 0644))
+            return u"cannot copy "_s + library;
     }
-    return true;
+    return QString();
 }
 
-// An earlier applet (a folder of this user holding Contents/Info.plist) is swapped out at once;
-// anything else at the path stays.
-bool AppletForge::putInPlace(const QString& fresh, const QString& appletPath)
+// An earlier applet (a folder of this user holding Contents/Info.plist) is swapped out at once,
+// and then lies at the fresh folder's name; anything else at the path stays.
+QString AppletForge::putInPlace(const QString& fresh, const QString& appletPath)
 {
     const QByteArray from = encoded(fresh);
     const QByteArray to = encoded(appletPath);
     struct stat existing {};
-    if (::lstat(to.constData(), &existing) != 0)
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ||
-               (log(u"cannot rename onto "_s + appletPath), false);
-    if (!isOwnFolder(existing) || !QFileInfo::exists(appletPath + kContents + u"/Info.plist"_s)) {
-        log(u"something other than an applet is at "_s + appletPath);
-        return false;
+    if (::lstat(to.constData(), &existing) != 0) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            return u"cannot rename onto "_s + appletPath;
+        return QString();
     }
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
-        log(u"cannot replace "_s + appletPath);
-        return false;
-    }
-    removeTree(fresh);
-    return true;
+    if (!isOwnFolder(existing) || !QFileInfo::exists(appletPath + kContents + u"/Info.plist"_s))
+        return u"something other than an applet is at "_s + appletPath;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        return u"cannot replace "_s + appletPath;
+    return QString();
 }
 
 bool AppletForge::writeLauncherFile(const QString& appletPath)

@@ -30,8 +30,9 @@ private:
     static std::optional<QString> takeHandOverFile(const QString& path, qint64 maxBytes);
     // The applet's path from path.txt's text; nullopt (logged) when it is refused.
     static std::optional<QString> appletPathFrom(const QString& text);
-    bool buildBundle(const QString& folder, const QString& name, const QString& script) const;
-    static bool putInPlace(const QString& fresh, const QString& appletPath);
+    // Each "" when done, else what failed.
+    QString buildBundle(const QString& folder, const QString& name, const QString& script) const;
+    static QString putInPlace(const QString& fresh, const QString& appletPath);
     static bool writeLauncherFile(const QString& appletPath);
 
     QString m_templateBundle;
