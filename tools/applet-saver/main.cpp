@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     const QString launcher = info.absolutePath() + u'/' + info.completeBaseName() + u".desktop"_s;
     if (!waitUntil([&] { return QFileInfo::exists(launcher); }))
         return 1;
-    QTextStream(stdout) << "saved " << applet << " and " << launcher << '\n';
+    QTextStream(stdout) << "applet-saver: saved the applet; its launcher file: " << launcher << '\n';
     // The document shown is not printed here.
     options.cancelButton();
     return 0;
