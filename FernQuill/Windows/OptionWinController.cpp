@@ -92,6 +92,7 @@ OptionWinController::OptionWinController() = default;
 
 OptionWinController::~OptionWinController()
 {
+    _clearEnteredPwd();
     Platform::RunLoop::cancelPerforms(this);
     if (m_window) {
         m_window->removeEventFilter(this);
@@ -158,7 +159,8 @@ void OptionWinController::_setupCaptions()
     m_saveSettingsMenu
         ->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this, &OptionWinController::saveOptSetting)
         ->setObjectName(u"saveOptSetting:"_s);
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setObjectName(u"saveApplet:"_s);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet), this, &OptionWinController::saveApplet)
+        ->setObjectName(u"saveApplet:"_s);
     connect(m_saveSettingsMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* item : m_saveSettingsMenu->actions())
             item->setEnabled(validateMenuItem(item->objectName()));
@@ -216,6 +218,9 @@ void OptionWinController::_connectActions()
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
+    connect(m_ui->_saveAppletButton, &QPushButton::clicked, this, &OptionWinController::saveApplet);
+    connect(m_ui->_isPrintWithoutSettingsWindow, &QCheckBox::clicked, this,
+            &OptionWinController::clickedPrintWithoutSettingsWindow);
 }
 
 bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
