@@ -150,7 +150,8 @@ TEST_F(OptionWinControllerAppletTest, OkStoresTheBoxesAndHandsTheScriptToTheTemp
         << script.toStdString();
     EXPECT_TRUE(script.contains(u"\tset thePrinter to \""_s + destinationText() + u"\"\r"_s));
     EXPECT_TRUE(script.contains(u"CL_COLMD"_s)) << "the options as server tags";
-    EXPECT_TRUE(QFile::exists(m_dir.filePath(u"Saved.desktop"_s)));
+    // The template writes the launcher file after it moved the bundle into place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(m_dir.filePath(u"Saved.desktop"_s)); }, kWaitMs));
     EXPECT_TRUE(m_alerts.empty());
 }
 
