@@ -101,9 +101,11 @@ void FernQuillAppDelegate::_buildMainMenu()
             &FernQuillAppDelegate::chooseFiles);
     connect(MenuUtil::findMenuItemWithAction(bar, u"performClose:"_s), &QAction::triggered, m_mainWindow.get(),
             &QWidget::close);
-    for (const auto& [action, key] : editKeysByAction())
-        connect(MenuUtil::findMenuItemWithAction(bar, action), &QAction::triggered, this,
+    for (const auto& entry : editKeysByAction()) {
+        const QKeySequence::StandardKey key = entry.second;
+        connect(MenuUtil::findMenuItemWithAction(bar, entry.first), &QAction::triggered, this,
                 [this, key] { _performEditAction(key); });
+    }
     connect(MenuUtil::findMenuItemWithAction(bar, u"performMiniaturize:"_s), &QAction::triggered, this,
             &FernQuillAppDelegate::_performMiniaturize);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
