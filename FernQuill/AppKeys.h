@@ -27,9 +27,6 @@ inline const QString kJobName = u"JobName"_s;
 inline const QString kColorMode = u"ColorMode"_s;
 inline const QString kColor = u"Color"_s;
 
-// The launcher's printer-list file: a path with this prefix, whose first line is a destination.
-inline const QString kPrinterListPathPrefix = u"/var/tmp/__QORA_PRINTER_LIST_"_s;
-
 // Windows.
 inline const QString kOptionWindowAutosaveName = u"MainWindow"_s;
 inline const QString kMainWindowAutosaveName = u"ApplicationWindow"_s;

@@ -1,6 +1,6 @@
 #include "FernQuill/PrinterListFile.h"
 
-#include "FernQuill/AppKeys.h"
+#include "Common/PrinterListPath.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFile.h"
 #include "Platform/TextCodec.h"
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 bool PrinterListFile::isPrinterListPath(const QString& path)
 {
-    return path.startsWith(AppKeys::kPrinterListPathPrefix);
+    return path.startsWith(PrinterListPath::kPrinterListPathPrefix);
 }
 
 std::optional<QStringList> PrinterListFile::readLines(const QString& path)

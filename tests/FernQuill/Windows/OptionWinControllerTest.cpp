@@ -1,6 +1,7 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
 #include "Common/FavoriteFile.h"
+#include "Common/PrinterListPath.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Conversion/EncDec.h"
@@ -35,7 +36,7 @@ namespace {
 class LauncherPrinterList {
 public:
     explicit LauncherPrinterList(const QByteArray& contents)
-        : m_path(AppKeys::kPrinterListPathPrefix + u"_test_"_s +
+        : m_path(PrinterListPath::kPrinterListPathPrefix + u"_test_"_s +
                  QString::number(QRandomGenerator::global()->generate64(), 16))
     {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
