@@ -3,11 +3,10 @@
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
 #include "Common/Windows/ControlUtil.h"
-#include "Common/Windows/TextFieldFormatterAttach.h"
 #include "Common/Windows/TextFieldFormatting.h"
 #include "FernLoft/DestinationWindowKeys.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
-#include "Platform/CocoaFormat.h"
+#include "FernLoft/Windows/HttpDestinationForm.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Ui.h"
@@ -27,11 +26,6 @@ using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
 
 namespace {
-
-constexpr quint32 kMaxDisplayNameBytes = 21;
-constexpr quint32 kMaxAddressBytes = 255;
-constexpr quint32 kMaxPasswordBytes = 31;
-constexpr qint32 kMaxPort = 65535;
 
 // The selected row of a single-selection table; -1 when none.
 int selectedRowOf(const QItemSelectionModel* selection)
@@ -89,18 +83,8 @@ void HttpAuthWinController::windowDidLoad()
     m_selectUi->_selectPrinterDialogCancelButton->setText(BSLocalizedString(kStrCancel));
     m_selectUi->_selectPrinterDialogOkButton->setText(BSLocalizedString(kStrOK));
 
-    const QString placeholder = BSLocalizedString(kStrPlaceholderMaxChars);
-    const QString printable = BSLocalizedString(kCharacterSetIsprint);
-    attachMaxBytesFormatter(ui.mSettingName, kMaxDisplayNameBytes, placeholder, QString());
-    attachMaxBytesFormatter(ui.mServerAddress, kMaxAddressBytes, placeholder, printable);
-    attachMaxBytesFormatter(ui.mProxyHost, kMaxAddressBytes, placeholder, printable);
-    attachMaxBytesFormatter(ui.mUserName, kMaxAddressBytes, placeholder, printable);
-    attachMaxBytesFormatter(ui.mPassword, kMaxPasswordBytes, placeholder, QString());
-    const MavoNumberFormatter* port = TextFieldFormatting::attachIntFormatter(ui.mProxyPort, 0, kMaxPort);
-    const QString range = Platform::cocoaFormat(BSLocalizedString(kStrRangeFormat), port->stringForObjectValue(0),
-                                                port->stringForObjectValue(kMaxPort), QString());
-    ui.mProxyPort->setToolTip(
-        Platform::cocoaFormat(BSLocalizedString(kStrSpecifyFor), range, BSLocalizedString(kStrPort)));
+    attachHttpDestinationFormatters(
+        {ui.mSettingName, ui.mServerAddress, ui.mProxyHost, ui.mProxyPort, ui.mUserName, ui.mPassword});
 
     m_printerModel = new DestinationTableModel(
         kPrinterColumn, [this] { return int(_printers.size()); },
@@ -211,12 +195,7 @@ void HttpAuthWinController::_setEnabledControls(bool flag)
 
 bool HttpAuthWinController::_checkEmpty(QLineEdit* field, const QString& alertMessage)
 {
-    if (!field->isEnabled() || !field->text().isEmpty())
-        return false;
-    Platform::Ui::beep();
-    WarningAlert(BSLocalizedString(alertMessage));
-    field->setFocus(Qt::OtherFocusReason);
-    return true;
+    return refuseIfEmpty(field, alertMessage);
 }
 
 bool HttpAuthWinController::_isDuplicateName() const
@@ -228,12 +207,9 @@ bool HttpAuthWinController::_isDuplicateName() const
 
 bool HttpAuthWinController::_refuseSettingName(bool refused, const QString& alertMessage)
 {
-    if (!refused)
-        return false;
-    Platform::Ui::beep();
-    WarningAlert(BSLocalizedString(alertMessage));
-    m_ui->mSettingName->setFocus(Qt::OtherFocusReason);
-    return true;
+    if (refused)
+        refuseField(m_ui->mSettingName, alertMessage);
+    return refused;
 }
 
 void HttpAuthWinController::okButton()

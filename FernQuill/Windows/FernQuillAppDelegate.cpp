@@ -7,6 +7,7 @@
 #include "Common/Windows/AboutPanelController.h"
 #include "Common/Windows/MainMenu.h"
 #include "Common/Windows/MenuUtil.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Jobs/JobQueue.h"
 #include "FernQuill/OptionRun.h"
@@ -127,6 +128,8 @@ void FernQuillAppDelegate::_buildMainMenu()
         connect(top->menu(), &QMenu::aboutToShow, this, &FernQuillAppDelegate::_validateMenu);
     connect(MenuUtil::findMenuItemWithAction(bar, u"about:"_s), &QAction::triggered, this,
             &FernQuillAppDelegate::about);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s), &QAction::triggered, this,
+            &FernQuillAppDelegate::_showPreferencePanel);
     connect(MenuUtil::findMenuItemWithAction(bar, u"terminate:"_s), &QAction::triggered, this,
             &FernQuillAppDelegate::terminate);
     connect(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s), &QAction::triggered, this,
@@ -389,6 +392,11 @@ void FernQuillAppDelegate::chooseFiles()
         _promptToProcess();
 }
 
+void FernQuillAppDelegate::_showPreferencePanel()
+{
+    PreferenceWinController::sharedInstance().showWindow();
+}
+
 void FernQuillAppDelegate::_showPrintServerSettingFolder()
 {
     for (const QString& folder : AppPreference::sharedInstance().profileFolderPathArray(true))
@@ -397,8 +405,8 @@ void FernQuillAppDelegate::_showPrintServerSettingFolder()
 
 bool FernQuillAppDelegate::validateMenuItem(const QString& action) const
 {
-    if (action == u"about:"_s || action == u"_showPrintServerSettingFolder:"_s || action == u"terminate:"_s ||
-        action == u"performClose:"_s)
+    if (action == u"about:"_s || action == u"_showPreferencePanel"_s || action == u"_showPrintServerSettingFolder:"_s ||
+        action == u"terminate:"_s || action == u"performClose:"_s)
         return true;
     if (action == u"chooseFiles:"_s)
         return !_isBusy();
