@@ -25,6 +25,12 @@ using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
 using Platform::UrlLoader;
 
+namespace {
+
+constexpr int kHttpOk = 200;
+
+} // namespace
+
 void AddDestinationController::_addFromForm()
 {
     if (m_requesting) {
@@ -95,7 +101,11 @@ AddDestinationController::PrinterListReply AddDestinationController::_requestPri
         if (response.failed())
             return {PrinterListReply::Outcome::Failed, response.errorText, {}};
     }
-    return {PrinterListReply::Outcome::Replied, {}, _printersOfReply(response.body, query)};
+    // Another status carries no printer list.
+    const bool listed = response.httpStatus == kHttpOk;
+    return {PrinterListReply::Outcome::Replied,
+            {},
+            listed ? _printersOfReply(response.body, query) : QList<DestinationInfo>()};
 }
 
 UrlLoader::Response AddDestinationController::_postPrinterList(const QUrl& url, const PrinterListQuery& query)
