@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTimer>
 #include <dns_sd.h>
 #include <list>
@@ -17,6 +18,8 @@ namespace Platform {
 namespace {
 
 class DnsSdServiceBrowser;
+
+const QString kLocalDomain = u"local."_s;
 
 // One running request of the daemon: a domain enumeration, a browse or a resolve.
 struct Operation {
@@ -45,6 +48,10 @@ public:
 
     void searchForBrowsableDomains() override
     {
+        // The daemon's domain browser leaves out the link-local domain, which always holds what
+        // the local network announces.
+        QMetaObject::invokeMethod(
+            &m_context, [this] { foundDomain(kLocalDomain); }, Qt::QueuedConnection);
         Operation& operation = add();
         started(operation, DNSServiceEnumerateDomains(&operation.ref, kDNSServiceFlagsBrowseDomains, 0,
                                                       &DnsSdServiceBrowser::domainReply, &operation));
@@ -87,7 +94,9 @@ private:
     {
         if (error != kDNSServiceErr_NoError) {
             operation.ref = nullptr; // not made
-            failed(error);
+            // Told from the event loop, as every event is.
+            QMetaObject::invokeMethod(
+                &m_context, [this, error] { failed(error); }, Qt::QueuedConnection);
             finish(operation);
             return false;
         }
@@ -142,9 +151,19 @@ private:
                                       const char* domain, void* context)
     {
         const auto* operation = static_cast<Operation*>(context);
-        if (error == kDNSServiceErr_NoError && (flags & kDNSServiceFlagsAdd) &&
-            operation->browser->events().foundDomain)
-            operation->browser->events().foundDomain(QString::fromUtf8(domain));
+        if (error == kDNSServiceErr_NoError && (flags & kDNSServiceFlagsAdd))
+            operation->browser->foundDomain(QString::fromUtf8(domain));
+    }
+
+    // Each domain is told once, whether written with its final dot or not.
+    void foundDomain(const QString& domain)
+    {
+        const QString written = domain.endsWith(u'.') ? domain : domain + u'.';
+        if (m_domains.contains(written, Qt::CaseInsensitive))
+            return;
+        m_domains << written;
+        if (events().foundDomain)
+            events().foundDomain(written);
     }
 
     static void DNSSD_API browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error,
@@ -169,7 +188,8 @@ private:
         browser->finish(*operation);
     }
 
-    QObject m_context; // the receiver of the sockets' and timers' calls, on the owning thread
+    QStringList m_domains; // told so far
+    QObject m_context;     // the receiver of the sockets' and timers' calls, on the owning thread
     std::list<std::unique_ptr<Operation>> m_operations;
 };
 

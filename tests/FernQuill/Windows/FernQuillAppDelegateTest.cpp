@@ -1,6 +1,7 @@
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 
 #include "Common/Windows/MenuUtil.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "Platform/Panels.h"
 #include "RunFixture.h"
@@ -346,6 +347,19 @@ TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
     ASSERT_TRUE(waitForShownWindow());
     EXPECT_FALSE(m_delegate->validateMenuItem(u"chooseFiles:"_s)) << "while the option window is shown";
     EXPECT_TRUE(m_delegate->validateMenuItem(u"about:"_s));
+}
+
+TEST_F(FernQuillAppDelegateTest, ThePreferencesItemShowsTheSharedPreferencesWindow)
+{
+    launch();
+    QMenuBar* bar = m_delegate->mainMenu();
+    QAction* item = MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Preferences..."_s);
+    EXPECT_TRUE(bar->actions().at(0)->menu()->actions().contains(item)) << "in the application menu";
+    EXPECT_TRUE(m_delegate->validateMenuItem(u"_showPreferencePanel"_s));
+    item->trigger();
+    EXPECT_TRUE(PreferenceWinController::sharedInstance().window()->isVisible());
 }
 
 TEST_F(FernQuillAppDelegateTest, ChosenFilesStartOneRunWithoutAutoQuit)
