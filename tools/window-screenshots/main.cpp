@@ -1,7 +1,10 @@
 // window-screenshots <application bundle> <output folder> <document>...
 // Renders the option window (tab style) on the first document, the print-order window on all of
-// them and the progress window sending the first, each to a PNG file in the output folder.
+// them, the progress window sending the first, the preferences window and the add-destination
+// window's print-server form, each to a PNG file in the output folder.
 #include "Common/Windows/PrintOrderWinController.h"
+#include "FernLoft/Windows/AddDestinationController.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionWinController.h"
 #include "FernQuill/Windows/ProgressWinController.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -84,5 +88,18 @@ int main(int argc, char** argv)
     progress.showCaption(u"1.2 KB"_s, TaskController::kCaptionSize);
     progress.showProgress(42, 101, false, false);
     ok = save(progress.window(), out.filePath(u"progress-window.png"_s)) && ok;
+
+    PreferenceWinController& preferences = PreferenceWinController::sharedInstance();
+    preferences.showWindow();
+    ok = save(preferences.window(), out.filePath(u"preferences-window.png"_s)) && ok;
+    AddDestinationController& adding = AddDestinationController::sharedInstance();
+    adding.showWindow();
+    adding._selectTab(u"AddDestinationByHttp"_s);
+    ok = save(adding.window(), out.filePath(u"add-destination-window.png"_s)) && ok;
+    // The window's workers hand their results to the event loop, which must still run then.
+    QElapsedTimer workers;
+    workers.start();
+    while (AddDestinationController::runningWorkers() > 0 && workers.elapsed() < kWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return ok ? 0 : 1;
 }
