@@ -14,6 +14,8 @@ inline constexpr int kDestinationIotType = 3;
 // User defaults.
 inline const QString kDestinationsHttp = u"destinations_http"_s;
 inline const QString kDestinationsPap = u"destinations_pap"_s;
+// The launcher's chosen row of a product's list; like the list's key, it ends with the product code.
+inline const QString kDestinationsHttpIndex = u"destinations_http_index"_s;
 inline const QString kAppletPath = u"Applet path"_s;
 inline const QString kAppletScript = u"Applet script"_s;
 // The chosen input unit of measurements: a unit name of the unit table, or kSystemUnit.

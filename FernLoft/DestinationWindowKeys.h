@@ -34,6 +34,9 @@ inline const QString kMsgHttpEmptyProxyAddress = u"msgHttpEmptyProxyAddress"_s;
 inline const QString kMsgSameHttpSettingExists = u"msgSameHttpSettingExists"_s;
 inline const QString kMsgHttpInvalidHttpSettingName = u"msgHttpInvalidHttpSettingName"_s;
 inline const QString kMsgHttpCantGetPrinterList = u"msgHttpCantGetPrinterList"_s;
+// The launcher's: the server named a printer of another product; the server did not answer.
+inline const QString kMsgHttpInvalidProduct = u"msgHttpInvalidProduct"_s;
+inline const QString kMsgNetworkHasBeenDisconnectedDuringTransfer = u"msgNetworkHasBeenDisconnectedDuringTransfer"_s;
 // The column of the printer-select window's table.
 inline const QString kPrinterColumn = u"Printer"_s;
 
@@ -44,6 +47,8 @@ inline const QString kStrEdit = u"Edit"_s;
 inline const QString kStrAddress = u"Address"_s;
 inline const QString kStrZone = u"Zone"_s;
 inline const QString kStrDestination = u"Destination"_s;
+inline const QString kStrPrinterProduct = u"PrinterProduct"_s;
+inline const QString kStrLogicalPrinter = u"LogicalPrinter"_s;
 // Column identifiers of the chooser's lists.
 inline const QString kObjectColumn = u"object"_s;
 inline const QString kZoneColumn = u"zone"_s;

@@ -47,6 +47,19 @@ bool lessInColumn(const PrintOrderItem& a, const PrintOrderItem& b, int column)
     }
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher lists paths last first: each confirmed drop comes before the earlier documents.
+QStringList inRowOrder(const QStringList& paths)
+{
+    return QStringList(paths.rbegin(), paths.rend());
+}
+#else
+const QStringList& inRowOrder(const QStringList& paths)
+{
+    return paths;
+}
+#endif
+
 } // namespace
 
 const QString PrintOrderTableDelegate::kRowIndexesMimeType = u"application/x-fernharbour-print-order-rows"_s;
@@ -62,7 +75,7 @@ QList<PrintOrderItem> PrintOrderTableDelegate::filePathArrayToItemsArray(const Q
 {
     const QFileIconProvider icons;
     QList<PrintOrderItem> items;
-    for (const QString& path : paths) {
+    for (const QString& path : inRowOrder(paths)) {
         const QFileInfo info(path);
         items.append(
             {path, icons.icon(info), info.fileName(), info.lastModified(), fileTypeOf(info), info.size(), info.path()});

@@ -31,7 +31,7 @@ public:
     // The mime type under which dragged rows travel: their indexes, as text.
     static const QString kRowIndexesMimeType;
 
-    // The rows of the paths, in their order.
+    // The rows of the paths, in their order (in the launcher, in reverse order).
     static QList<PrintOrderItem> filePathArrayToItemsArray(const QStringList& paths);
     // Moves the rows (any order) to the gap before dropRow, keeping their order.
     static void moveRows(QList<PrintOrderItem>& items, QList<int> rows, int dropRow);

@@ -18,6 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher's OK takes an empty list too: it empties the documents that Next hands over.
+constexpr bool kOkWantsRows = false;
+#else
+constexpr bool kOkWantsRows = true;
+#endif
+
 // A dialog whose Escape and close box cancel through the controller.
 class PrintOrderDialog : public QDialog {
 public:
@@ -95,9 +102,33 @@ void PrintOrderWinController::modalWindow(QWidget* parentWindow, DidEndCallback 
     _itemsArray = PrintOrderTableDelegate::filePathArrayToItemsArray(filePathArray);
     m_hasItems = true;
     _reloadAndClearSelection();
+    _runWindow();
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher's main window stays usable beside the list: the window returns at once.
+void PrintOrderWinController::_runWindow()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+// OK keeps the rows as the last confirmed ones; Cancel goes back to them.
+void PrintOrderWinController::_keepOrRestoreConfirmedRows(int result)
+{
+    if (result == 1)
+        _itemsLastArray = _itemsArray;
+    else
+        _itemsArray = _itemsLastArray;
+}
+#else
+void PrintOrderWinController::_runWindow()
+{
     Platform::Modal::Session session;
     m_window->exec();
 }
+#endif
 
 std::optional<QStringList> PrintOrderWinController::editedFilePathArray() const
 {
@@ -117,6 +148,9 @@ void PrintOrderWinController::_invokeParentDidEndSelector(int result)
 
 void PrintOrderWinController::_end(int result)
 {
+#ifdef FERN_LAUNCHER_BUILD
+    _keepOrRestoreConfirmedRows(result);
+#endif
     m_window->hide();
     _invokeParentDidEndSelector(result);
     static_cast<PrintOrderDialog*>(m_window.get())->closeWithResult(result);
@@ -196,7 +230,8 @@ void PrintOrderWinController::_updateEnabledStates()
     m_ui->_upButton->setEnabled(oneSelected && rows.first() > 0);
     m_ui->_downButton->setEnabled(oneSelected && rows.first() < count - 1);
     m_ui->_addButton->setEnabled(true);
-    m_ui->_okButton->setEnabled(count > 0);
+    if (kOkWantsRows)
+        m_ui->_okButton->setEnabled(count > 0);
     m_ui->_deleteButton->setEnabled(!rows.isEmpty());
 }
 

@@ -51,16 +51,40 @@ HttpPrinterListFetch::Result HttpPrinterListFetch::_getPrinterList(const QUrl& u
     for (const QString& name : _parsePrinters(list->toString())) {
         if (!_checkName(name, supportedIotTypes))
             continue;
-        DestinationInfo printer = param;
-        printer.setNbpZone(zone);
-        printer.setNbpType(kHttpType);
-        printer.setNbpObject(name.mid(PrintServerProtocol::kProductCodeLength));
-        result.printers.append(printer);
+#ifdef FERN_LAUNCHER_BUILD
+        if (!_isOfSelectedProduct(name, param))
+            return {Failure::OtherProductsPrinter, {}};
+#endif
+        result.printers.append(_printerNamed(name, zone, param));
     }
     if (result.printers.isEmpty())
         result.failure = Failure::NoAcceptedPrinter;
     return result;
 }
+
+DestinationInfo HttpPrinterListFetch::_printerNamed(const QString& name, const QString& zone,
+                                                    const DestinationInfo& param)
+{
+    DestinationInfo printer = param;
+    printer.setNbpZone(zone);
+    printer.setNbpType(kHttpType);
+    printer.setNbpObject(name.mid(PrintServerProtocol::kProductCodeLength));
+#ifdef FERN_LAUNCHER_BUILD
+    printer.setNbpProduct(name.left(PrintServerProtocol::kProductCodeLength));
+#endif
+    return printer;
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+bool HttpPrinterListFetch::_isOfSelectedProduct(const QString& name, const DestinationInfo& param)
+{
+    const QString code = param.nbpProduct();
+    if (!code.isEmpty() && name.startsWith(code))
+        return true;
+    Platform::Log::line(u"## unselected product printer: "_s + Platform::Log::nameForLog(name));
+    return false;
+}
+#endif
 
 QStringList HttpPrinterListFetch::_parsePrinters(const QString& value)
 {
@@ -104,10 +128,30 @@ QString HttpPrinterListFetch::serverAddressOf(const QString& address)
     return host + u':' + QString::number(*parsed->port);
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+QString HttpPrinterListFetch::alertMessageKey(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return {};
+    case Failure::NoUrl:
+    case Failure::TimedOut:
+    case Failure::NoReply:
+        return DestinationWindowKeys::kMsgNetworkHasBeenDisconnectedDuringTransfer;
+    case Failure::OtherProductsPrinter:
+        return DestinationWindowKeys::kMsgHttpInvalidProduct;
+    case Failure::NoPrinterList:
+    case Failure::NoAcceptedPrinter:
+        break;
+    }
+    return DestinationWindowKeys::kMsgHttpCantGetPrinterList;
+}
+#else
 QString HttpPrinterListFetch::alertMessageKey(Failure failure)
 {
     return failure == Failure::None ? QString() : DestinationWindowKeys::kMsgHttpCantGetPrinterList;
 }
+#endif
 
 QString HttpPrinterListFetch::failureName(Failure failure)
 {
@@ -122,6 +166,10 @@ QString HttpPrinterListFetch::failureName(Failure failure)
         return u"no reply"_s;
     case Failure::NoPrinterList:
         return u"no printer list"_s;
+#ifdef FERN_LAUNCHER_BUILD
+    case Failure::OtherProductsPrinter:
+        return u"a printer of another product"_s;
+#endif
     case Failure::NoAcceptedPrinter:
         break;
     }

@@ -15,8 +15,20 @@
 // thread.
 class HttpPrinterListFetch {
 public:
-    // Why a fetch gave no printer; every kind reaches the user as the same alert.
-    enum class Failure { None, NoUrl, TimedOut, NoReply, NoPrinterList, NoAcceptedPrinter };
+    // Why a fetch gave no printer; every kind reaches the user as the same alert, except in the
+    // launcher, which tells a silent server, a printer list without the product's printers and
+    // a printer of another product apart.
+    enum class Failure {
+        None,
+        NoUrl,
+        TimedOut,
+        NoReply,
+        NoPrinterList,
+        NoAcceptedPrinter,
+#ifdef FERN_LAUNCHER_BUILD
+        OtherProductsPrinter,
+#endif
+    };
 
     struct Result {
         Failure failure = Failure::None;
@@ -27,6 +39,11 @@ public:
 
     // The whole fetch for the working destination's server address (its nbpZone), through its
     // proxy; the printers are copies of the working destination.
+    //
+    // In the launcher the working destination's nbpProduct is the selected product's code: a
+    // printer of that product keeps its first five characters as nbpProduct and the rest as
+    // nbpObject, and a printer of another accepted product ends the whole fetch, dropping the
+    // printers found before it.
     static Result _taskGetPrinterList(const DestinationInfo& working, const QStringList& supportedIotTypes);
     // Sends FQ_GETPRINTERLIST to the CGI URL and maps the reply.
     static Result _getPrinterList(const QUrl& url, const DestinationInfo& param, const QStringList& supportedIotTypes);
@@ -45,4 +62,11 @@ public:
     static QString alertMessageKey(Failure failure);
     // A short English name of the failure for the log.
     static QString failureName(Failure failure);
+
+private:
+    // The printer of an accepted name: a copy of the working destination on the server's address.
+    static DestinationInfo _printerNamed(const QString& name, const QString& zone, const DestinationInfo& param);
+#ifdef FERN_LAUNCHER_BUILD
+    static bool _isOfSelectedProduct(const QString& name, const DestinationInfo& param);
+#endif
 };

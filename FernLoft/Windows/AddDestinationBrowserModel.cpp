@@ -14,6 +14,19 @@ const QString& columnIdentifier(int section)
     return identifiers[section];
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The product's name for a printer that is not a print server.
+QString typeText(const DestinationInfo& destination)
+{
+    return destination.isHttpType() ? destination.httpDestinationName() : destination.iotName();
+}
+#else
+QString typeText(const DestinationInfo& destination)
+{
+    return destination.httpDestinationName();
+}
+#endif
+
 } // namespace
 
 AddDestinationBrowserModel::AddDestinationBrowserModel(std::shared_ptr<AddDestinationController::Found> found,
@@ -70,6 +83,6 @@ QString AddDestinationBrowserModel::cellText(const DestinationInfo& destination,
     if (column == kNameColumn)
         return destination.isHttpType() ? destination.nbpZone() : destination.nbpObject();
     if (column == kTypeColumn)
-        return destination.httpDestinationName();
+        return typeText(destination);
     return destination.isHttpType() ? kProtocolBonjour : kProtocolAppleTalk;
 }

@@ -12,6 +12,11 @@ using Platform::ServiceBrowser;
 namespace {
 
 constexpr int kPlainHttpPort = 80;
+#ifdef FERN_LAUNCHER_BUILD
+const QString kDidNotSearch = u"## didNotSearch: %@"_s;
+#else
+const QString kDidNotSearch = u"##### didNotSearch: %@"_s;
+#endif
 
 } // namespace
 
@@ -27,7 +32,7 @@ void AddDestinationController::_startBrowsing()
         _resolvedService(service, host, port);
     };
     events.didNotSearch = [](const QString& error) {
-        Platform::Log::line(Platform::cocoaFormat(u"##### didNotSearch: %@"_s, error));
+        Platform::Log::line(Platform::cocoaFormat(kDidNotSearch, error));
     };
     m_serviceBrowser->setEvents(std::move(events));
     m_serviceBrowser->searchForBrowsableDomains();

@@ -29,12 +29,20 @@ QStringList AddDestinationController::_papTypes()
     return types;
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+void AddDestinationController::_startPapGathering()
+{
+    // The launcher has no AppleTalk: nothing is gathered, so nothing else would enable Add.
+    _addButton->setEnabled(true);
+}
+#else
 void AddDestinationController::_startPapGathering()
 {
     const QStringList types = _papTypes();
     ++s_runningWorkers;
     std::thread(_threadFindZone, QPointer(this), m_found, types).detach();
 }
+#endif
 
 void AddDestinationController::_threadFindZone(QPointer<AddDestinationController> window, std::shared_ptr<Found> found,
                                                const QStringList& types)

@@ -31,6 +31,39 @@ constexpr int kHttpOk = 200;
 
 } // namespace
 
+#ifdef FERN_LAUNCHER_BUILD
+void AddDestinationController::_setupFormControls()
+{
+    // The launcher's form has no proxy and no login.
+    attachHttpDestinationFormatters({_destinationName, _serverAddress});
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{_isUseProxy, _titleProxyHost, _proxyHost, _titleProxyPort, _proxyPort,
+                                         _isUseAuthentication, _titleUserName, _userName, _titlePassword, _password}) {
+        control->setEnabled(false);
+        control->hide();
+    }
+}
+
+void AddDestinationController::_setEnabledHttpControls(bool flag)
+{
+    setEnabledConrtols(flag, {_titleDestinationName, _destinationName, _titleServerAddress, _serverAddress});
+}
+#else
+void AddDestinationController::_setupFormControls()
+{
+    attachHttpDestinationFormatters({_destinationName, _serverAddress, _proxyHost, _proxyPort, _userName, _password});
+    _isUseProxy->setChecked(false);
+    clickedUseProxy();
+}
+
+void AddDestinationController::_setEnabledHttpControls(bool flag)
+{
+    setEnabledConrtols(flag,
+                       {_titleDestinationName, _destinationName, _titleServerAddress, _serverAddress, _isUseProxy});
+    clickedUseProxy();
+}
+#endif
+
 void AddDestinationController::_addFromForm()
 {
     if (m_requesting) {
@@ -50,13 +83,6 @@ void AddDestinationController::_addFromForm()
     }
     _setEnabledHttpControls(false);
     _startPrinterListRequests();
-}
-
-void AddDestinationController::_setEnabledHttpControls(bool flag)
-{
-    setEnabledConrtols(flag,
-                       {_titleDestinationName, _destinationName, _titleServerAddress, _serverAddress, _isUseProxy});
-    clickedUseProxy();
 }
 
 DestinationInfo AddDestinationController::_typedDestination() const
@@ -99,17 +125,23 @@ AddDestinationController::PrinterListReply AddDestinationController::_requestPri
     for (int request = 0; request < 2; ++request) {
         response = _postPrinterList(*url, query);
         if (response.failed())
-            return {PrinterListReply::Outcome::Failed, response.errorText, {}};
+            return {PrinterListReply::Outcome::Failed, response.errorText, query.form, {}};
     }
     // Another status carries no printer list.
     const bool listed = response.httpStatus == kHttpOk;
     return {PrinterListReply::Outcome::Replied,
             {},
-            listed ? _printersOfReply(response.body, query) : QList<DestinationInfo>()};
+            query.form,
+            listed ? _printerNamesOfReply(response.body, query) : std::nullopt};
 }
 
 UrlLoader::Response AddDestinationController::_postPrinterList(const QUrl& url, const PrinterListQuery& query)
 {
+#ifdef FERN_LAUNCHER_BUILD
+    Platform::Log::line(Platform::cocoaFormat(u"url = %@"_s, url.toString()));
+    Platform::Log::line(
+        Platform::cocoaFormat(u"initWithString: theUrl host=%@, absolute string=%@"_s, url.host(), url.toString()));
+#endif
     UrlLoader::Request request;
     request.url = url;
     request.headers = {
@@ -121,19 +153,14 @@ UrlLoader::Response AddDestinationController::_postPrinterList(const QUrl& url, 
     return UrlLoader::post(request);
 }
 
-QList<DestinationInfo> AddDestinationController::_printersOfReply(const QByteArray& body, const PrinterListQuery& query)
+std::optional<QStringList> AddDestinationController::_printerNamesOfReply(const QByteArray& body,
+                                                                          const PrinterListQuery& query)
 {
     const Platform::PlistDict reply = QZHTTPRequest::_parseResult(body, query.encoding);
-    const QString names = reply.value(QString::fromLatin1(PrintServerProtocol::kPrinterList)).toString();
-    QList<DestinationInfo> printers;
-    for (const QString& name : HttpPrinterListFetch::_parsePrinters(names)) {
-        if (!HttpPrinterListFetch::_checkName(name, query.supportedIotTypes))
-            continue;
-        DestinationInfo printer = query.form;
-        printer.setNbpObject(name);
-        printers.append(printer);
-    }
-    return printers;
+    const Platform::PlistValue* list = reply.find(QString::fromLatin1(PrintServerProtocol::kPrinterList));
+    if (!list)
+        return std::nullopt;
+    return HttpPrinterListFetch::_parsePrinters(list->toString());
 }
 
 void AddDestinationController::_didReceivePrinterList(const PrinterListReply& reply)
@@ -145,20 +172,92 @@ void AddDestinationController::_didReceivePrinterList(const PrinterListReply& re
         Platform::Log::line(u"##### no URL for the server address"_s);
         return;
     case PrinterListReply::Outcome::Failed:
-        Platform::Log::line(Platform::cocoaFormat(u"###did fail with error %@"_s, reply.errorText));
+        _logConnectionFailure(reply.errorText);
         WarningAlert(reply.errorText);
         return;
     case PrinterListReply::Outcome::Replied:
         break;
     }
-    if (reply.printers.isEmpty()) {
+    if (!reply.names) {
+        _refuseMissingPrinterList(reply.form.nbpZone());
+        return;
+    }
+    const QList<DestinationInfo> printers = _acceptedPrinters(*reply.names, reply.form);
+    if (printers.isEmpty()) {
+        _logNoSuitablePrinter(reply.form.nbpZone());
         Platform::Ui::beep();
         WarningAlert(BSLocalizedString(kMsgHttpCantGetPrinterList));
-    } else if (reply.printers.size() == 1) {
-        PreferenceWinController::sharedInstance().addDestinationInfo(reply.printers.first());
+    } else if (printers.size() == 1) {
+        PreferenceWinController::sharedInstance().addDestinationInfo(printers.first());
     } else {
-        _printers = reply.printers;
+        _printers = printers;
         m_printerModel->reloadData();
         _selectTab(kTabSelectPrinter);
     }
 }
+
+QList<DestinationInfo> AddDestinationController::_acceptedPrinters(const QStringList& names,
+                                                                   const DestinationInfo& form) const
+{
+    const QStringList supported = AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    QList<DestinationInfo> printers;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+#ifdef FERN_LAUNCHER_BUILD
+        Platform::Log::line(Platform::cocoaFormat(u"printer_%d: \"%@\""_s, index, names.at(index)));
+#endif
+        if (HttpPrinterListFetch::_checkName(names.at(index), supported))
+            printers.append(_printerOfName(names.at(index), form));
+    }
+    return printers;
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+void AddDestinationController::_logConnectionFailure(const QString& errorText)
+{
+    Platform::Log::line(Platform::cocoaFormat(u"did fail with error %@"_s, errorText));
+}
+
+void AddDestinationController::_refuseMissingPrinterList(const QString& server)
+{
+    Platform::Log::line(Platform::cocoaFormat(u"## fail to get printer-list %@"_s, server));
+    Platform::Ui::beep();
+    WarningAlert(BSLocalizedString(kMsgNetworkHasBeenDisconnectedDuringTransfer));
+}
+
+DestinationInfo AddDestinationController::_printerOfName(const QString& name, const DestinationInfo& form)
+{
+    // No proxy, no login and no product code: the product follows from the name.
+    DestinationInfo printer;
+    printer.setHttpDestinationName(form.httpDestinationName());
+    printer.setNbpZone(form.nbpZone());
+    printer.setNbpType(u"http"_s);
+    printer.setNbpObject(name);
+    printer.setupIotType();
+    return printer;
+}
+
+void AddDestinationController::_logNoSuitablePrinter(const QString& server)
+{
+    Platform::Log::line(Platform::cocoaFormat(u"## no suitable printer %@"_s, server));
+}
+#else
+void AddDestinationController::_logConnectionFailure(const QString& errorText)
+{
+    Platform::Log::line(Platform::cocoaFormat(u"###did fail with error %@"_s, errorText));
+}
+
+void AddDestinationController::_refuseMissingPrinterList(const QString&)
+{
+    Platform::Ui::beep();
+    WarningAlert(BSLocalizedString(kMsgHttpCantGetPrinterList));
+}
+
+DestinationInfo AddDestinationController::_printerOfName(const QString& name, const DestinationInfo& form)
+{
+    DestinationInfo printer = form;
+    printer.setNbpObject(name);
+    return printer;
+}
+
+void AddDestinationController::_logNoSuitablePrinter(const QString&) {}
+#endif

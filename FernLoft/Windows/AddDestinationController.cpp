@@ -7,7 +7,6 @@
 #include "FernLoft/Windows/AddDestinationBrowserModel.h"
 #include "FernLoft/Windows/DestinationIcon.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
-#include "FernLoft/Windows/HttpDestinationForm.h"
 #include "FernLoft/Windows/PreferenceWinController.h"
 
 #include <QAction>
@@ -168,15 +167,21 @@ void AddDestinationController::windowDidLoad()
     m_printerModel->setColumnTitle(BSLocalizedString(kStrPrinter));
     _printerTable->setModel(m_printerModel);
     _setupToolbar();
-    attachHttpDestinationFormatters({_destinationName, _serverAddress, _proxyHost, _proxyPort, _userName, _password});
-    _isUseProxy->setChecked(false);
-    clickedUseProxy();
+    _setupFormControls();
     _addButton->setEnabled(false);
     _startBrowsing();
     _startPapGathering();
     _selectTab(kTabByDefaultBrowser);
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+void AddDestinationController::_setupTexts()
+{
+    _addButton->setText(BSLocalizedString(kStrAdd));
+    setTitleString(_titleDestinationName, BSLocalizedString(kStrDestinationName));
+    setTitleString(_titleServerAddress, BSLocalizedString(kStrServerAddress));
+}
+#else
 void AddDestinationController::_setupTexts()
 {
     _addButton->setText(BSLocalizedString(kStrAdd));
@@ -189,6 +194,7 @@ void AddDestinationController::_setupTexts()
     _isUseProxy->setText(BSLocalizedString(kStrUseProxy));
     _isUseAuthentication->setText(BSLocalizedString(kStrUserAuthenticationIsRequired));
 }
+#endif
 
 void AddDestinationController::_setupToolbar()
 {

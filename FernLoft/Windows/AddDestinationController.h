@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class AddDestinationBrowserModel;
 class DestinationTableModel;
@@ -84,7 +85,9 @@ private:
         enum class Outcome { NoUrl, Failed, Replied };
         Outcome outcome = Outcome::NoUrl;
         QString errorText;
-        QList<DestinationInfo> printers; // the accepted printers of the reply
+        DestinationInfo form;
+        // The printer names of the reply; nullopt when it holds no printer list.
+        std::optional<QStringList> names;
     };
 
     AddDestinationController();
@@ -123,6 +126,7 @@ private:
                               std::function<void(AddDestinationController&)> call);
 
     // The print-server form and its requests (AddDestinationController+Http.cpp).
+    void _setupFormControls();
     void _addFromForm();
     void _setEnabledHttpControls(bool flag);
     DestinationInfo _typedDestination() const;
@@ -130,8 +134,14 @@ private:
     // Both requests, one after the other, on the calling (worker) thread.
     static PrinterListReply _requestPrinterList(const PrinterListQuery& query);
     static Platform::UrlLoader::Response _postPrinterList(const QUrl& url, const PrinterListQuery& query);
-    static QList<DestinationInfo> _printersOfReply(const QByteArray& body, const PrinterListQuery& query);
+    static std::optional<QStringList> _printerNamesOfReply(const QByteArray& body, const PrinterListQuery& query);
     void _didReceivePrinterList(const PrinterListReply& reply);
+    static void _logConnectionFailure(const QString& errorText);
+    // Told with the server address.
+    static void _refuseMissingPrinterList(const QString& server);
+    QList<DestinationInfo> _acceptedPrinters(const QStringList& names, const DestinationInfo& form) const;
+    static DestinationInfo _printerOfName(const QString& name, const DestinationInfo& form);
+    static void _logNoSuitablePrinter(const QString& server);
 
     std::unique_ptr<QMainWindow> m_window;
     QPushButton* _addButton = nullptr;

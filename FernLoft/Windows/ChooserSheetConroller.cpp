@@ -7,11 +7,14 @@
 #include "Common/Windows/TableViewExtensions.h"
 #include "FernLoft/DestinationWindowKeys.h"
 #include "FernLoft/Fetch/WexcombeWrapper.h"
+#include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
 #include "FernLoft/Windows/HttpAuthWinController.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Ui.h"
+#include "Platform/UserDefaults.h"
 #include "ui_Chooser.h"
 
 #include <QAction>
@@ -130,7 +133,7 @@ void ChooserSheetConroller::windowDidLoad()
     ui._addHttpSettingButton->setText(BSLocalizedString(kStrAdd));
     ui._editHttpSettingButton->setText(BSLocalizedString(kStrEdit));
     ui._titleHttpAddress->setText(BSLocalizedString(kStrAddress));
-    setTitleString(ui._titleIotType, BSLocalizedString(kStrPrinter));
+    _setupDestinationCaptions();
 
     ui._protocolSelector->clear();
     ui._protocolSelector->addItem(u"HTTP"_s, kHttpTag);
@@ -183,6 +186,13 @@ void ChooserSheetConroller::windowDidLoad()
 
 void ChooserSheetConroller::showSheet(QWidget* owner, EndSelector didEndSelector)
 {
+#ifdef FERN_LAUNCHER_BUILD
+    // Without a product there is no list to show.
+    if (!SelectedProduct::code()) {
+        Platform::Log::line(u"## showSheet: no product selected"_s);
+        return;
+    }
+#endif
     window();
     _sheetWillStart(std::move(didEndSelector));
     m_owner = owner;
@@ -205,9 +215,11 @@ void ChooserSheetConroller::_sheetWillStart(EndSelector didEndSelector)
     selectProtocol(popup);
     if (const int atIndex = popup->findData(kAppleTalkTag); atIndex >= 0)
         popup->removeItem(atIndex);
-    _setDestinationsByHttp(
-        AppPreference::sharedInstance().destinationInfoListForKey(PreferenceKeys::kDestinationsHttp));
+    _setDestinationsByHttp(AppPreference::sharedInstance().destinationInfoListForKey(_httpListKey()));
     _reloadDstList();
+#ifdef FERN_LAUNCHER_BUILD
+    _selectStoredRow();
+#endif
     _timer->start();
 }
 
@@ -222,9 +234,10 @@ void ChooserSheetConroller::_sheetDidEnd(int returnCode)
     m_window->setParent(nullptr, m_window->windowFlags() | Qt::Dialog);
     if (returnCode != 1)
         return;
-    AppPreference& preferences = AppPreference::sharedInstance();
-    preferences.saveDestinationInfoList(_destinationsByAt, PreferenceKeys::kDestinationsPap);
-    preferences.saveDestinationInfoList(_destinationsByHttp, PreferenceKeys::kDestinationsHttp);
+#ifndef FERN_LAUNCHER_BUILD
+    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByAt, PreferenceKeys::kDestinationsPap);
+#endif
+    _saveHttpList();
     if (_selector)
         _selector();
 }
@@ -236,6 +249,9 @@ void ChooserSheetConroller::sheetOK()
         return;
     }
     sLock.release();
+#ifdef FERN_LAUNCHER_BUILD
+    _storeSelectedRow();
+#endif
     m_window->done(1);
 }
 
@@ -255,11 +271,28 @@ void ChooserSheetConroller::_setDestinationsByAt(const std::optional<QList<Desti
         _destinationsByAt = *list;
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+void ChooserSheetConroller::_setDestinationsByHttp(const std::optional<QList<DestinationInfo>>& list)
+{
+    _destinationsByHttp = list.value_or(QList<DestinationInfo>());
+}
+
+QString ChooserSheetConroller::_httpListKey()
+{
+    return PreferenceKeys::kDestinationsHttp + SelectedProduct::code().value_or(QString());
+}
+#else
 void ChooserSheetConroller::_setDestinationsByHttp(const std::optional<QList<DestinationInfo>>& list)
 {
     if (list)
         _destinationsByHttp = *list;
 }
+
+QString ChooserSheetConroller::_httpListKey()
+{
+    return PreferenceKeys::kDestinationsHttp;
+}
+#endif
 
 QList<DestinationInfo>& ChooserSheetConroller::_destinations()
 {
@@ -274,7 +307,7 @@ void ChooserSheetConroller::_reloadDstList()
 
 void ChooserSheetConroller::_saveHttpList()
 {
-    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByHttp, PreferenceKeys::kDestinationsHttp);
+    AppPreference::sharedInstance().saveDestinationInfoList(_destinationsByHttp, _httpListKey());
 }
 
 void ChooserSheetConroller::selectProtocol(const QComboBox* sender)
@@ -323,12 +356,9 @@ void ChooserSheetConroller::_selectionDidChangeInDstList()
 {
     Ui::Chooser& ui = *m_ui;
     _updateButtonsEnableState(ui._dstListView);
-    ui._iotTypeCaption->clear();
     const int row = selectedRowOf(ui._dstListView);
-    if (selectedCount(ui._dstListView) == 1 && _isHttpMode && row < _destinations().size())
-        ui._httpAddressCaption->setText(_destinations().at(row).nbpZone());
-    else
-        ui._httpAddressCaption->clear();
+    const bool shown = selectedCount(ui._dstListView) == 1 && _isHttpMode && row < _destinations().size();
+    _showDestinationCaptions(shown ? &_destinations().at(row) : nullptr);
 }
 
 void ChooserSheetConroller::_selectionDidChangeInZoneList()
@@ -344,9 +374,12 @@ void ChooserSheetConroller::addHttpNode()
     destination.setNbpType(u"http"_s);
     if (!HttpAuthWinController::sharedInstance().showHttpAuthWin(destination, _destinationsByHttp, true))
         return;
-    if (!_appendIfNew(destination))
+    if (!_appendHttpDestination(destination))
         return;
     _saveHttpList();
+#ifdef FERN_LAUNCHER_BUILD
+    _writeStoredRow();
+#endif
 }
 
 void ChooserSheetConroller::editHttpNode()
@@ -364,6 +397,9 @@ void ChooserSheetConroller::editHttpNode()
     _reloadDstList();
     m_ui->_dstListView->selectRow(row);
     _saveHttpList();
+#ifdef FERN_LAUNCHER_BUILD
+    _writeStoredRow();
+#endif
 }
 
 bool ChooserSheetConroller::_appendIfNew(const DestinationInfo& destination)
@@ -381,8 +417,12 @@ void ChooserSheetConroller::delFromDstList()
 {
     QList<DestinationInfo>& list = _destinations();
     for (int row : selectedRowsDescending(m_ui->_dstListView)) {
-        if (row < list.size())
-            list.removeAt(row);
+        if (row >= list.size())
+            continue;
+        list.removeAt(row);
+#ifdef FERN_LAUNCHER_BUILD
+        _followStoredRowRemoved(row);
+#endif
     }
     _reloadDstList();
 }
@@ -394,6 +434,9 @@ void ChooserSheetConroller::_moveDestination(int row, int dropRow)
     const int oldIndex = row >= dropRow ? row + 1 : row;
     list.removeAt(oldIndex);
     const int newIndex = row < dropRow ? dropRow - 1 : dropRow;
+#ifdef FERN_LAUNCHER_BUILD
+    _followStoredRowMoved(row, newIndex);
+#endif
     _reloadDstList();
     m_ui->_dstListView->selectRow(newIndex);
 }
@@ -509,11 +552,20 @@ void ChooserSheetConroller::_threadGatherDestinationInZone(const QString& zone, 
     --sRunningThreads;
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+// The launcher has no AppleTalk: no zone ever holds an entity.
+std::optional<Platform::PlistArray> ChooserSheetConroller::_nbpLookup(const QString&, const QString&, const QString&,
+                                                                      int)
+{
+    return Platform::PlistArray();
+}
+#else
 std::optional<Platform::PlistArray> ChooserSheetConroller::_nbpLookup(const QString& object, const QString& type,
                                                                       const QString& zone, int max)
 {
     return WexcombeWrapper::nbpLookup(object, type, zone, max);
 }
+#endif
 
 void ChooserSheetConroller::_timerFireMethod()
 {
@@ -593,3 +645,122 @@ std::optional<QString> ChooserSheetConroller::_getHostNameForNode(const Destinat
     return WexcombeWrapper::executeWexcombe(
         {u"--hostname"_s, u"-o"_s, node.nbpObject(), u"-t"_s, node.nbpType(), u"-z"_s, node.nbpZone()});
 }
+
+#ifdef FERN_LAUNCHER_BUILD
+int ChooserSheetConroller::getSelectedDstListIndex()
+{
+    const std::optional<QString> code = SelectedProduct::code();
+    if (!code)
+        return -1;
+    return int(
+        Platform::UserDefaults::standardUserDefaults().integerForKey(PreferenceKeys::kDestinationsHttpIndex + *code));
+}
+
+std::optional<QString> ChooserSheetConroller::_selectedNum2productname(const QString& code)
+{
+    static const QHash<QString, QString> products = {{u"00001"_s, u"Vessary T10"_s},
+                                                     {u"00002"_s, u"Vessary T20"_s},
+                                                     {u"00003"_s, u"Vessary T40"_s},
+                                                     {u"00006"_s, u"Vessary T60"_s}};
+    const auto found = products.constFind(code);
+    return found == products.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+void ChooserSheetConroller::setNextButtonAction(std::function<void()> action)
+{
+    m_nextButtonAction = std::move(action);
+}
+
+void ChooserSheetConroller::_setupDestinationCaptions()
+{
+    m_ui->_titlePrinterProduct->setText(BSLocalizedString(kStrPrinterProduct));
+    m_ui->_titleLogicalPrinter->setText(BSLocalizedString(kStrLogicalPrinter));
+}
+
+void ChooserSheetConroller::_showDestinationCaptions(const DestinationInfo* destination)
+{
+    Ui::Chooser& ui = *m_ui;
+    ui._httpAddressCaption->setText(destination ? destination->nbpZone() : QString());
+    ui._printerProductCaption->setText(
+        destination ? _selectedNum2productname(destination->nbpProduct()).value_or(QString()) : QString());
+    ui._logicalPrinterCaption->setText(destination ? destination->nbpObject() : QString());
+}
+
+// Destinations equal in every field but the display name are different rows here.
+bool ChooserSheetConroller::_appendHttpDestination(const DestinationInfo& destination)
+{
+    _destinationsByHttp.append(destination);
+    _reloadDstList();
+    return true;
+}
+
+// A stored row past the list's end names no destination, and would name the next one added.
+void ChooserSheetConroller::_selectStoredRow()
+{
+    const int stored = getSelectedDstListIndex();
+    m_storedRow = stored < _destinationsByHttp.size() ? stored : -1;
+    if (stored < 0)
+        return;
+    m_ui->_dstListView->clearSelection();
+    if (m_storedRow >= 0)
+        m_ui->_dstListView->selectRow(m_storedRow);
+}
+
+void ChooserSheetConroller::_storeSelectedRow()
+{
+    m_storedRow = selectedRowOf(m_ui->_dstListView);
+    _writeStoredRow();
+}
+
+void ChooserSheetConroller::_writeStoredRow()
+{
+    const std::optional<QString> code = SelectedProduct::code();
+    if (!code)
+        return;
+    Platform::UserDefaults& defaults = Platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(m_storedRow, PreferenceKeys::kDestinationsHttpIndex + *code);
+    defaults.synchronize();
+    if (m_nextButtonAction)
+        m_nextButtonAction();
+}
+
+void ChooserSheetConroller::_followStoredRowRemoved(int row)
+{
+    if (row == m_storedRow)
+        m_storedRow = -1;
+    else if (row < m_storedRow)
+        --m_storedRow;
+}
+
+void ChooserSheetConroller::_followStoredRowMoved(int row, int newIndex)
+{
+    if (m_storedRow < 0)
+        return;
+    if (row == m_storedRow)
+        m_storedRow = newIndex;
+    else if (row < m_storedRow && newIndex >= m_storedRow)
+        --m_storedRow;
+    else if (row > m_storedRow && newIndex <= m_storedRow)
+        ++m_storedRow;
+}
+#else
+void ChooserSheetConroller::_setupDestinationCaptions()
+{
+    Ui::Chooser& ui = *m_ui;
+    setTitleString(ui._titleIotType, BSLocalizedString(kStrPrinter));
+    for (QWidget* unused :
+         {ui._titlePrinterProduct, ui._printerProductCaption, ui._titleLogicalPrinter, ui._logicalPrinterCaption})
+        unused->hide();
+}
+
+void ChooserSheetConroller::_showDestinationCaptions(const DestinationInfo* destination)
+{
+    m_ui->_iotTypeCaption->clear();
+    m_ui->_httpAddressCaption->setText(destination ? destination->nbpZone() : QString());
+}
+
+bool ChooserSheetConroller::_appendHttpDestination(const DestinationInfo& destination)
+{
+    return _appendIfNew(destination);
+}
+#endif

@@ -34,6 +34,11 @@ class Chooser;
 // The class also holds an AppleTalk mode (zones, the printers found in a zone, Add from them),
 // fed by a zone-search thread and a 0.5 s polling timer. The sheet always starts in HTTP mode and
 // offers no AppleTalk choice; the mode is reached only by calling it.
+//
+// In the launcher every product has a list of its own and a chosen row in it, both kept under
+// keys that end with the product code; OK stores the selected row as the chosen one. When Add or
+// Edit saves the list at once, the chosen row follows its destination through the deletions and
+// moves made before, and becomes -1 when that destination was deleted.
 class ChooserSheetConroller : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +52,17 @@ public:
     void showSheet(QWidget* owner, EndSelector didEndSelector);
     // The window, loaded from its description on first use.
     QDialog* window();
+
+#ifdef FERN_LAUNCHER_BUILD
+    // The selected product's chosen row; 0 when the product has none stored or registered, -1
+    // when no product is selected.
+    static int getSelectedDstListIndex();
+    // The printer product shown for a destination's product code; nullopt for an unknown code.
+    static std::optional<QString> _selectedNum2productname(const QString& code);
+    // Performed after OK has stored the chosen row, and after Add or Edit has moved it, so that
+    // the main window can take up the new row.
+    void setNextButtonAction(std::function<void()> action);
+#endif
 
     void sheetOK();
     void sheetCancel();
@@ -62,10 +78,22 @@ public:
     // "selectProtocol:") is enabled.
     bool validateMenuItem(const QAction* menuItem) const;
 
-    const QList<DestinationInfo>& destinationsByHttp() const { return _destinationsByHttp; }
-    const QList<DestinationInfo>& destinationsByAt() const { return _destinationsByAt; }
-    const QList<DestinationInfo>& nodes() const { return _nodes; }
-    bool isHttpMode() const { return _isHttpMode; }
+    const QList<DestinationInfo>& destinationsByHttp() const
+    {
+        return _destinationsByHttp;
+    }
+    const QList<DestinationInfo>& destinationsByAt() const
+    {
+        return _destinationsByAt;
+    }
+    const QList<DestinationInfo>& nodes() const
+    {
+        return _nodes;
+    }
+    bool isHttpMode() const
+    {
+        return _isHttpMode;
+    }
 
     // The AppleTalk machinery, reached only by calling it.
     void _setZones(const QStringList& zones);
@@ -89,6 +117,18 @@ private:
     void _sheetDidEnd(int returnCode);
     void _setDestinationsByAt(const std::optional<QList<DestinationInfo>>& list);
     void _setDestinationsByHttp(const std::optional<QList<DestinationInfo>>& list);
+    // The user-defaults key of the HTTP list.
+    static QString _httpListKey();
+    void _setupDestinationCaptions();
+    void _showDestinationCaptions(const DestinationInfo* destination);
+    bool _appendHttpDestination(const DestinationInfo& destination);
+#ifdef FERN_LAUNCHER_BUILD
+    void _selectStoredRow();
+    void _storeSelectedRow();
+    void _writeStoredRow();
+    void _followStoredRowRemoved(int row);
+    void _followStoredRowMoved(int row, int newIndex);
+#endif
     QList<DestinationInfo>& _destinations();
     void _reloadDstList();
     void _saveHttpList();
@@ -125,6 +165,11 @@ private:
     bool _handleZoneSelNotify = false;
     QTimer* _timer = nullptr;
     quint64 m_showing = 0;
+#ifdef FERN_LAUNCHER_BUILD
+    // The chosen row as the sheet's list now holds it; -1 once its destination was deleted.
+    int m_storedRow = -1;
+    std::function<void()> m_nextButtonAction;
+#endif
 
     // Held by a zone-search thread for its whole run; the main thread only tries it. The main
     // thread takes it when it starts a search and hands it to the thread, which releases it, so

@@ -3,8 +3,10 @@
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
 #include "Common/Windows/ControlUtil.h"
+#include "Common/Windows/TextFieldFormatterAttach.h"
 #include "Common/Windows/TextFieldFormatting.h"
 #include "FernLoft/DestinationWindowKeys.h"
+#include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
 #include "FernLoft/Windows/HttpDestinationForm.h"
 #include "Platform/Log.h"
@@ -24,6 +26,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
+using namespace HttpDestinationLimits;
 
 namespace {
 
@@ -73,18 +76,20 @@ void HttpAuthWinController::windowDidLoad()
     ui._okButton->setText(BSLocalizedString(kStrOK));
     setTitleString(ui._titleDestinationName, BSLocalizedString(kStrDestinationName));
     setTitleString(ui._titleServerAddress, BSLocalizedString(kStrServerAddress));
-    setTitleString(ui.mProxyCaption1, BSLocalizedString(kStrProxy));
-    setTitleString(ui.mProxyCaption2, BSLocalizedString(kStrPort));
-    setTitleString(ui.mAuthCaption1, BSLocalizedString(kStrLoginName));
-    setTitleString(ui.mAuthCaption2, BSLocalizedString(kStrPassword));
-    ui.mIsUseProxy->setText(BSLocalizedString(kStrUseProxy));
-    ui.mIsUseAuthentication->setText(BSLocalizedString(kStrUserAuthenticationIsRequired));
     mSelectPrinterWindow->setWindowTitle(BSLocalizedString(kStrSelectPrinter));
     m_selectUi->_selectPrinterDialogCancelButton->setText(BSLocalizedString(kStrCancel));
     m_selectUi->_selectPrinterDialogOkButton->setText(BSLocalizedString(kStrOK));
 
-    attachHttpDestinationFormatters(
-        {ui.mSettingName, ui.mServerAddress, ui.mProxyHost, ui.mProxyPort, ui.mUserName, ui.mPassword});
+    const QString placeholder = BSLocalizedString(kStrPlaceholderMaxChars);
+    const QString printable = _addressCharacterSet();
+    attachMaxBytesFormatter(ui.mSettingName, kMaxDisplayNameBytes, placeholder, QString());
+    attachMaxBytesFormatter(ui.mServerAddress, kMaxAddressBytes, placeholder, printable);
+    attachMaxBytesFormatter(ui.mProxyHost, kMaxAddressBytes, placeholder, printable);
+#ifdef FERN_LAUNCHER_BUILD
+    _hideProxyControls();
+#else
+    _setupProxyControls(placeholder, printable);
+#endif
 
     m_printerModel = new DestinationTableModel(
         kPrinterColumn, [this] { return int(_printers.size()); },
@@ -94,12 +99,54 @@ void HttpAuthWinController::windowDidLoad()
 
     connect(ui._okButton, &QPushButton::clicked, this, [this] { okButton(); });
     connect(ui._cancelButton, &QPushButton::clicked, this, [this] { cancelButton(); });
-    connect(ui.mIsUseProxy, &QCheckBox::clicked, this, [this] { clickedUseProxy(); });
-    connect(ui.mIsUseAuthentication, &QCheckBox::clicked, this, [this] { clickedUserAuthentication(); });
     connect(m_selectUi->_selectPrinterDialogOkButton, &QPushButton::clicked, this, [this] { okButtonFromSub(); });
     connect(m_selectUi->_selectPrinterDialogCancelButton, &QPushButton::clicked, this,
             [this] { cancelButtonFromSub(); });
 }
+
+#ifdef FERN_LAUNCHER_BUILD
+// The 95 printable ASCII characters, from the space to the tilde, whatever the language.
+QString HttpAuthWinController::_addressCharacterSet()
+{
+    QString characters;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        characters += QChar(c);
+    return characters;
+}
+
+// The launcher's destinations have no proxy or login: the controls stay hidden and unread.
+void HttpAuthWinController::_hideProxyControls()
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
+    for (QWidget* control : {static_cast<QWidget*>(ui.mIsUseProxy), static_cast<QWidget*>(ui.mProxyCaption1),
+                             static_cast<QWidget*>(ui.mProxyHost), static_cast<QWidget*>(ui.mProxyCaption2),
+                             static_cast<QWidget*>(ui.mProxyPort), static_cast<QWidget*>(ui.mIsUseAuthentication),
+                             static_cast<QWidget*>(ui.mAuthCaption1), static_cast<QWidget*>(ui.mUserName),
+                             static_cast<QWidget*>(ui.mAuthCaption2), static_cast<QWidget*>(ui.mPassword)})
+        control->hide();
+}
+#else
+QString HttpAuthWinController::_addressCharacterSet()
+{
+    return BSLocalizedString(kCharacterSetIsprint);
+}
+
+void HttpAuthWinController::_setupProxyControls(const QString& placeholder, const QString& printable)
+{
+    Ui::HttpAuthentication& ui = *m_ui;
+    setTitleString(ui.mProxyCaption1, BSLocalizedString(kStrProxy));
+    setTitleString(ui.mProxyCaption2, BSLocalizedString(kStrPort));
+    setTitleString(ui.mAuthCaption1, BSLocalizedString(kStrLoginName));
+    setTitleString(ui.mAuthCaption2, BSLocalizedString(kStrPassword));
+    ui.mIsUseProxy->setText(BSLocalizedString(kStrUseProxy));
+    ui.mIsUseAuthentication->setText(BSLocalizedString(kStrUserAuthenticationIsRequired));
+    attachMaxBytesFormatter(ui.mUserName, kMaxAddressBytes, placeholder, printable);
+    attachMaxBytesFormatter(ui.mPassword, kMaxPasswordBytes, placeholder, QString());
+    attachProxyPortFormatter(ui.mProxyPort);
+    connect(ui.mIsUseProxy, &QCheckBox::clicked, this, [this] { clickedUseProxy(); });
+    connect(ui.mIsUseAuthentication, &QCheckBox::clicked, this, [this] { clickedUserAuthentication(); });
+}
+#endif
 
 bool HttpAuthWinController::showHttpAuthWin(DestinationInfo& destination, const QList<DestinationInfo>& curList,
                                             bool forAdd)
@@ -128,7 +175,23 @@ bool HttpAuthWinController::showHttpAuthWin(DestinationInfo& destination, const 
     m_fetching = false;
     if (outcome != 1)
         return false;
+    _copyBackInto(destination);
+    return true;
+}
 
+#ifdef FERN_LAUNCHER_BUILD
+// The printer's place and product and the display name; the type of device stays the caller's.
+void HttpAuthWinController::_copyBackInto(DestinationInfo& destination) const
+{
+    destination.setNbpObject(_httpDestination.nbpObject());
+    destination.setNbpType(_httpDestination.nbpType());
+    destination.setNbpZone(_httpDestination.nbpZone());
+    destination.setNbpProduct(_httpDestination.nbpProduct());
+    destination.setHttpDestinationName(_httpDestination.httpDestinationName());
+}
+#else
+void HttpAuthWinController::_copyBackInto(DestinationInfo& destination) const
+{
     destination.setNbpObject(_httpDestination.nbpObject());
     destination.setNbpType(_httpDestination.nbpType());
     destination.setNbpZone(_httpDestination.nbpZone());
@@ -142,14 +205,23 @@ bool HttpAuthWinController::showHttpAuthWin(DestinationInfo& destination, const 
     destination.setUserName(_httpDestination.userName());
     destination.setPassword(_httpDestination.password());
     destination.setHostName(_httpDestination.nbpZone());
-    return true;
 }
+#endif
 
 void HttpAuthWinController::_fillFields(const DestinationInfo& destination)
 {
     Ui::HttpAuthentication& ui = *m_ui;
     ui.mSettingName->setText(destination.httpDestinationName());
     ui.mServerAddress->setText(destination.nbpZone());
+#ifndef FERN_LAUNCHER_BUILD
+    _fillProxyFields(destination);
+#endif
+}
+
+#ifndef FERN_LAUNCHER_BUILD
+void HttpAuthWinController::_fillProxyFields(const DestinationInfo& destination)
+{
+    Ui::HttpAuthentication& ui = *m_ui;
     ui.mIsUseProxy->setChecked(destination.isUseProxy());
     ui.mProxyHost->setText(destination.proxyHost());
     TextFieldFormatting::setObjectValue(ui.mProxyPort, destination.proxyPort());
@@ -157,6 +229,7 @@ void HttpAuthWinController::_fillFields(const DestinationInfo& destination)
     ui.mUserName->setText(destination.userName());
     ui.mPassword->setText(destination.password());
 }
+#endif
 
 void HttpAuthWinController::_setHttpDestination(const DestinationInfo& destination)
 {
@@ -168,6 +241,7 @@ void HttpAuthWinController::_setPrinters(const QList<DestinationInfo>& printers)
     _printers = printers;
 }
 
+#ifndef FERN_LAUNCHER_BUILD
 void HttpAuthWinController::clickedUseProxy()
 {
     const Ui::HttpAuthentication& ui = *m_ui;
@@ -183,14 +257,18 @@ void HttpAuthWinController::clickedUserAuthentication()
     setEnabledConrtols(enabled, {ui.mAuthCaption1, ui.mUserName, ui.mAuthCaption2, ui.mPassword});
 }
 
+#endif
+
 void HttpAuthWinController::_setEnabledControls(bool flag)
 {
     const Ui::HttpAuthentication& ui = *m_ui;
-    setEnabledConrtols(
-        flag, {ui._titleDestinationName, ui.mSettingName, ui._titleServerAddress, ui.mServerAddress, ui.mIsUseProxy});
+    setEnabledConrtols(flag, {ui._titleDestinationName, ui.mSettingName, ui._titleServerAddress, ui.mServerAddress});
     if (flag && !_isForAdd)
         ui.mSettingName->setEnabled(false);
+#ifndef FERN_LAUNCHER_BUILD
+    setEnabledConrtols(flag, {ui.mIsUseProxy});
     clickedUseProxy();
+#endif
 }
 
 bool HttpAuthWinController::_checkEmpty(QLineEdit* field, const QString& alertMessage)
@@ -223,8 +301,7 @@ void HttpAuthWinController::okButton()
         return;
     const Ui::HttpAuthentication& ui = *m_ui;
     if (_checkEmpty(ui.mSettingName, kMsgHttpEmptyHttpSettingName) ||
-        _checkEmpty(ui.mServerAddress, kMsgHttpEmptyProxyAddress) ||
-        _checkEmpty(ui.mProxyHost, kMsgHttpEmptyProxyAddress))
+        _checkEmpty(ui.mServerAddress, kMsgHttpEmptyProxyAddress) || _checkEmptyProxyHost())
         return;
     if (_refuseSettingName(_isForAdd && _isDuplicateName(), kMsgSameHttpSettingExists) ||
         _refuseSettingName(ui.mSettingName->isEnabled() && !DestinationInfo::isValidName(ui.mSettingName->text()),
@@ -240,6 +317,30 @@ void HttpAuthWinController::_takeTypedValues()
     const Ui::HttpAuthentication& ui = *m_ui;
     _httpDestination.setHttpDestinationName(ui.mSettingName->text());
     _httpDestination.setNbpZone(ui.mServerAddress->text());
+    _takeProductOrProxy();
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+bool HttpAuthWinController::_checkEmptyProxyHost()
+{
+    return false;
+}
+
+// The fetch keeps the printers of the product selected now, on the main thread: the user may
+// choose another product while the worker runs.
+void HttpAuthWinController::_takeProductOrProxy()
+{
+    _httpDestination.setNbpProduct(SelectedProduct::code().value_or(QString()));
+}
+#else
+bool HttpAuthWinController::_checkEmptyProxyHost()
+{
+    return _checkEmpty(m_ui->mProxyHost, kMsgHttpEmptyProxyAddress);
+}
+
+void HttpAuthWinController::_takeProductOrProxy()
+{
+    const Ui::HttpAuthentication& ui = *m_ui;
     _httpDestination.setIsUseProxy(ui.mIsUseProxy->isChecked());
     _httpDestination.setProxyHost(ui.mProxyHost->text());
     _httpDestination.setProxyPort(TextFieldFormatting::objectValue(ui.mProxyPort).toInt());
@@ -247,6 +348,7 @@ void HttpAuthWinController::_takeTypedValues()
     _httpDestination.setUserName(ui.mUserName->text());
     _httpDestination.setPassword(ui.mPassword->text());
 }
+#endif
 
 void HttpAuthWinController::_startFetch()
 {

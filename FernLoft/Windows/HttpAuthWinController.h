@@ -22,9 +22,10 @@ class SelectPrinter;
 } // namespace Ui
 
 // The modal editor of one print-server destination: display name, server address, optional
-// proxy with an optional login. OK asks the server for its printers on a detached worker while
-// the editor keeps running with its controls disabled; the only printer, or the one chosen in
-// the printer-select window, is written back into the caller's destination.
+// proxy with an optional login (the launcher's destinations have neither: their controls stay
+// hidden, and its fetch keeps only the printers of the product selected in its main window). OK asks the server for its
+// printers on a detached worker while the editor keeps running with its controls disabled; the only printer, or the one
+// chosen in the printer-select window, is written back into the caller's destination.
 //
 // Each showing carries a token: a worker's result that comes back after its showing has ended
 // (or after a later OK of the same showing has been taken) is dropped.
@@ -47,13 +48,21 @@ public:
     void cancelButton();
     void okButtonFromSub();
     void cancelButtonFromSub();
+#ifndef FERN_LAUNCHER_BUILD
     void clickedUseProxy();
     void clickedUserAuthentication();
+#endif
 
     // A fetch of this showing is running (OK refused, controls disabled).
-    bool isFetching() const { return m_fetching; }
+    bool isFetching() const
+    {
+        return m_fetching;
+    }
     // Detached fetch workers that have not handed their result back yet, of every showing.
-    static int runningWorkers() { return s_runningWorkers.load(); }
+    static int runningWorkers()
+    {
+        return s_runningWorkers.load();
+    }
 
 private:
     friend class Platform::SharedInstance<HttpAuthWinController>;
@@ -70,6 +79,18 @@ private:
     void _setPrinters(const QList<DestinationInfo>& printers);
     void _fillFields(const DestinationInfo& destination);
     void _takeTypedValues();
+    // The characters the server address may hold.
+    static QString _addressCharacterSet();
+    // Writes the fields of the accepted printer back into the caller's destination.
+    void _copyBackInto(DestinationInfo& destination) const;
+    bool _checkEmptyProxyHost();
+    void _takeProductOrProxy();
+#ifdef FERN_LAUNCHER_BUILD
+    void _hideProxyControls();
+#else
+    void _setupProxyControls(const QString& placeholder, const QString& printable);
+    void _fillProxyFields(const DestinationInfo& destination);
+#endif
     // Beeps, alerts and focuses the field when it is enabled and empty; YES then.
     bool _checkEmpty(QLineEdit* field, const QString& alertMessage);
     bool _isDuplicateName() const;

@@ -10,23 +10,15 @@
 #include <QLineEdit>
 
 using namespace DestinationWindowKeys;
+using namespace HttpDestinationLimits;
 
-namespace {
-
-constexpr quint32 kMaxDisplayNameBytes = 21;
-constexpr quint32 kMaxAddressBytes = 255;
-constexpr quint32 kMaxPasswordBytes = 31;
-constexpr qint32 kMaxPort = 65535;
-
-void attachPortFormatter(QLineEdit* field)
+void attachProxyPortFormatter(QLineEdit* field)
 {
     const MavoNumberFormatter* port = TextFieldFormatting::attachIntFormatter(field, 0, kMaxPort);
     const QString range = Platform::cocoaFormat(BSLocalizedString(kStrRangeFormat), port->stringForObjectValue(0),
                                                 port->stringForObjectValue(kMaxPort), QString());
     field->setToolTip(Platform::cocoaFormat(BSLocalizedString(kStrSpecifyFor), range, BSLocalizedString(kStrPort)));
 }
-
-} // namespace
 
 void attachHttpDestinationFormatters(const HttpDestinationFields& fields)
 {
@@ -38,7 +30,7 @@ void attachHttpDestinationFormatters(const HttpDestinationFields& fields)
     attachMaxBytesFormatter(fields.userName, kMaxAddressBytes, placeholder, printable);
     attachMaxBytesFormatter(fields.password, kMaxPasswordBytes, placeholder, QString());
     if (fields.proxyPort)
-        attachPortFormatter(fields.proxyPort);
+        attachProxyPortFormatter(fields.proxyPort);
 }
 
 void refuseField(QLineEdit* field, const QString& alertMessage)

@@ -1,7 +1,17 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QLineEdit;
 class QString;
+
+// The limits of a print-server destination's fields, in bytes of their text (the port: its value).
+namespace HttpDestinationLimits {
+inline constexpr quint32 kMaxDisplayNameBytes = 21;
+inline constexpr quint32 kMaxAddressBytes = 255;
+inline constexpr quint32 kMaxPasswordBytes = 31;
+inline constexpr qint32 kMaxPort = 65535;
+} // namespace HttpDestinationLimits
 
 // The fields of a print-server destination's form, as both destination editors give them.
 struct HttpDestinationFields {
@@ -18,6 +28,8 @@ struct HttpDestinationFields {
 // proxy port an integer 0 to 65535 with the tool tip "Specify %@ for %@." of its range; each
 // with the placeholder "Placeholder Max chars".
 void attachHttpDestinationFormatters(const HttpDestinationFields& fields);
+// The proxy port's integer formatter and tool tip alone.
+void attachProxyPortFormatter(QLineEdit* field);
 
 // Beeps, shows the warning alert with the localised message and gives the field the focus.
 void refuseField(QLineEdit* field, const QString& alertMessage);

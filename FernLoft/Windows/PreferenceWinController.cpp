@@ -6,15 +6,18 @@
 #include "Common/PreferenceKeys.h"
 #include "Common/Windows/TableViewExtensions.h"
 #include "FernLoft/DestinationWindowKeys.h"
+#include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/AddDestinationController.h"
 #include "FernLoft/Windows/DestinationIcon.h"
 #include "Platform/Bundle.h"
 #include "Platform/CocoaFormat.h"
+#include "Platform/Log.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -104,6 +107,7 @@ void PreferenceWinController::_buildWindow()
 {
     m_window = std::make_unique<QMainWindow>();
     m_window->setObjectName(kPreferenceWindowName);
+    m_window->installEventFilter(this);
     auto* central = new QWidget(m_window.get());
     auto* layout = new QVBoxLayout(central);
     _tabView = new QTabWidget(central);
@@ -190,14 +194,29 @@ void PreferenceWinController::_setupToolbar()
 
 void PreferenceWinController::_readDestinations()
 {
+    m_model->beginReset();
+    _destinations = _storedDestinations();
+    m_model->endReset();
+}
+
+#ifdef FERN_LAUNCHER_BUILD
+std::optional<QList<DestinationInfo>> PreferenceWinController::_storedDestinations()
+{
+    const std::optional<QString> product = SelectedProduct::code();
+    if (!product)
+        return std::nullopt;
+    return AppPreference::sharedInstance().destinationInfoListForKey(PreferenceKeys::kDestinationsHttp + *product);
+}
+#else
+std::optional<QList<DestinationInfo>> PreferenceWinController::_storedDestinations()
+{
     const AppPreference& preferences = AppPreference::sharedInstance();
     QList<DestinationInfo> list =
         preferences.destinationInfoListForKey(PreferenceKeys::kDestinationsPap).value_or(QList<DestinationInfo>());
     list += preferences.destinationInfoListForKey(PreferenceKeys::kDestinationsHttp).value_or(QList<DestinationInfo>());
-    m_model->beginReset();
-    _destinations = std::move(list);
-    m_model->endReset();
+    return list;
 }
+#endif
 
 void PreferenceWinController::_setupUnitPopup()
 {
@@ -223,12 +242,29 @@ void PreferenceWinController::_selectTab(const QString& identifier)
         item->setChecked(item->objectName() == identifier);
 }
 
-QString PreferenceWinController::nameCellText(const DestinationInfo& destination)
+namespace {
+
+QString destinationText(const DestinationInfo& destination)
 {
     if (destination.isHttpType())
         return Platform::cocoaFormat(u"%@ (%@)"_s, destination.httpDestinationName(), destination.nbpZone());
     return destination.popupName();
 }
+
+} // namespace
+
+#ifdef FERN_LAUNCHER_BUILD
+QString PreferenceWinController::nameCellText(const DestinationInfo& destination)
+{
+    // The product's name on a second line.
+    return Platform::cocoaFormat(u"%@\n%@"_s, destinationText(destination), destination.iotName());
+}
+#else
+QString PreferenceWinController::nameCellText(const DestinationInfo& destination)
+{
+    return destinationText(destination);
+}
+#endif
 
 void PreferenceWinController::addDestinationInfo(const DestinationInfo& destination)
 {
@@ -253,9 +289,35 @@ void PreferenceWinController::addDestination()
     AddDestinationController::sharedInstance().showWindow();
 }
 
+#ifdef FERN_LAUNCHER_BUILD
+void PreferenceWinController::deleteDestination()
+{
+    Platform::Log::line(u"deleteDestination"_s);
+}
+
+void PreferenceWinController::editDestination()
+{
+    Platform::Log::line(u"editDestination"_s);
+}
+
+void PreferenceWinController::windowWillClose()
+{
+    Platform::Log::line(u"close preference window"_s);
+}
+#else
 void PreferenceWinController::deleteDestination() {}
 
 void PreferenceWinController::editDestination() {}
+
+void PreferenceWinController::windowWillClose() {}
+#endif
+
+bool PreferenceWinController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close)
+        windowWillClose();
+    return QObject::eventFilter(watched, event);
+}
 
 void PreferenceWinController::changeUnit()
 {

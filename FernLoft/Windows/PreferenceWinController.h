@@ -18,9 +18,10 @@ class QToolBar;
 class PreferenceDestinationModel;
 
 // The preferences window "Preference": two pages chosen from its tool bar, the listed
-// destinations (the stored AppleTalk ones, then the stored print-server ones) with Add, which
-// opens the add-destination window, and the input unit of measurements. The list lives in memory
-// only: what the add-destination window hands over is shown at the end and never stored.
+// destinations (the stored AppleTalk ones, then the stored print-server ones; in the launcher the
+// selected product's list) with Add, which opens the add-destination window, and the input unit
+// of measurements. The list lives in memory only: what the add-destination window hands over is
+// shown at the end and never stored.
 class PreferenceWinController : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,9 @@ public:
     // The text of the list's "name" cell of the destination.
     static QString nameCellText(const DestinationInfo& destination);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class Platform::SharedInstance<PreferenceWinController>;
     PreferenceWinController();
@@ -56,6 +60,9 @@ private:
     void _buildWindow();
     void _setupToolbar();
     void _readDestinations();
+    // The listed destinations as stored; nullopt when there is no list to show.
+    static std::optional<QList<DestinationInfo>> _storedDestinations();
+    void windowWillClose();
     void _setupUnitPopup();
 
     std::unique_ptr<QMainWindow> m_window;
