@@ -64,7 +64,11 @@ AddDestinationController& AddDestinationController::sharedInstance()
 }
 
 AddDestinationController::AddDestinationController() = default;
-AddDestinationController::~AddDestinationController() = default;
+AddDestinationController::~AddDestinationController()
+{
+    // The window's models read the lists of this object: the window goes first.
+    m_window.reset();
+}
 
 QMainWindow* AddDestinationController::window()
 {

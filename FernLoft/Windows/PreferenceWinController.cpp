@@ -85,7 +85,11 @@ PreferenceWinController& PreferenceWinController::sharedInstance()
 }
 
 PreferenceWinController::PreferenceWinController() = default;
-PreferenceWinController::~PreferenceWinController() = default;
+PreferenceWinController::~PreferenceWinController()
+{
+    // The window's models read the lists of this object: the window goes first.
+    m_window.reset();
+}
 
 QMainWindow* PreferenceWinController::window()
 {
