@@ -95,6 +95,8 @@ void FernQuillAppDelegate::_buildMainMenu()
         connect(top->menu(), &QMenu::aboutToShow, this, &FernQuillAppDelegate::_validateMenu);
     connect(MenuUtil::findMenuItemWithAction(bar, u"about:"_s), &QAction::triggered, this,
             &FernQuillAppDelegate::about);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s), &QAction::triggered, this,
+            &FernQuillAppDelegate::_showPreferencePanel);
     connect(MenuUtil::findMenuItemWithAction(bar, u"terminate:"_s), &QAction::triggered, this,
             &FernQuillAppDelegate::terminate);
     connect(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s), &QAction::triggered, this,
@@ -131,8 +133,8 @@ void FernQuillAppDelegate::_formatMenuTitlesWithBundleName()
 
 bool FernQuillAppDelegate::validateMenuItem(const QString& action) const
 {
-    if (action == u"about:"_s || action == u"_showPrintServerSettingFolder:"_s || action == u"terminate:"_s ||
-        action == u"performClose:"_s)
+    if (action == u"about:"_s || action == u"_showPreferencePanel"_s || action == u"_showPrintServerSettingFolder:"_s ||
+        action == u"terminate:"_s || action == u"performClose:"_s)
         return true;
     if (action == u"chooseFiles:"_s)
         return !_isBusy();

@@ -5,6 +5,7 @@
 #include "Common/AppUtil.h"
 #include "Common/NotifyUnit.h"
 #include "Common/Windows/AboutPanelController.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Jobs/JobQueue.h"
 #include "FernQuill/OptionRun.h"
@@ -366,6 +367,11 @@ void FernQuillAppDelegate::chooseFiles()
         requestRun = m_collector.append(path) || requestRun;
     if (requestRun)
         _promptToProcess();
+}
+
+void FernQuillAppDelegate::_showPreferencePanel()
+{
+    PreferenceWinController::sharedInstance().showWindow();
 }
 
 void FernQuillAppDelegate::_showPrintServerSettingFolder()

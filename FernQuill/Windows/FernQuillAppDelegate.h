@@ -79,6 +79,8 @@ public:
     // Menu actions.
     void about();
     void chooseFiles();
+    // Shows the shared preferences window.
+    void _showPreferencePanel();
     void _showPrintServerSettingFolder();
     bool validateMenuItem(const QString& action) const;
 

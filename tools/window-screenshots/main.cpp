@@ -2,14 +2,16 @@
 // Renders the option window (tab style) on the first document with each of its panes selected and
 // in tree style (a nested tab of a pane selected in the tree), the Save Favorite sheet, the
 // destination chooser and the destination editor over it, the print-order window on all of the
-// documents, the favorites manager with one saved favorite and the progress window sending the
-// first, each to a PNG file in the output folder. The language and the scale are the process's own
-// (LANG, QT_SCALE_FACTOR).
+// documents, the favorites manager with one saved favorite, the progress window sending the first,
+// the preferences window and the add-destination window's print-server form, each to a PNG file in
+// the output folder. The language and the scale are the process's own (LANG, QT_SCALE_FACTOR).
 #include "Common/AppPreference.h"
 #include "Common/StringExtensions.h"
 #include "Common/Windows/PrintOrderWinController.h"
+#include "FernLoft/Windows/AddDestinationController.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernLoft/Windows/HttpAuthWinController.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/Windows/FavoriteWindowController.h"
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 #include "FernQuill/Windows/OptionWinController.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QThread>
@@ -166,5 +169,18 @@ int main(int argc, char** argv)
     progress.showCaption(SizeToString(quint64(QFileInfo(documents.first()).size())), TaskController::kCaptionSize);
     progress.showProgress(42, 101, false, false);
     ok = save(progress.window(), out.filePath(u"progress-window.png"_s)) && ok;
+
+    PreferenceWinController& preferences = PreferenceWinController::sharedInstance();
+    preferences.showWindow();
+    ok = save(preferences.window(), out.filePath(u"preferences-window.png"_s)) && ok;
+    AddDestinationController& adding = AddDestinationController::sharedInstance();
+    adding.showWindow();
+    adding._selectTab(u"AddDestinationByHttp"_s);
+    ok = save(adding.window(), out.filePath(u"add-destination-window.png"_s)) && ok;
+    // The window's workers hand their results to the event loop, which must still run then.
+    QElapsedTimer workers;
+    workers.start();
+    while (AddDestinationController::runningWorkers() > 0 && workers.elapsed() < kWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "Common/PreferenceKeys.h"
 #include "Common/Windows/MenuUtil.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "Platform/Panels.h"
 #include "RunFixture.h"
@@ -534,6 +535,19 @@ TEST_F(FernQuillAppDelegateMenuTest, TheChooserValidatesAndPerformsDeleteAndSele
     EXPECT_FALSE(opened(u"selectAll:"_s)->isEnabled()) << "no rows left";
     chooser.sheetCancel();
     window().cancelButton();
+}
+
+TEST_F(FernQuillAppDelegateTest, ThePreferencesItemShowsTheSharedPreferencesWindow)
+{
+    launch();
+    QMenuBar* bar = m_delegate->mainMenu();
+    QAction* item = MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Preferences..."_s);
+    EXPECT_TRUE(bar->actions().at(0)->menu()->actions().contains(item)) << "in the application menu";
+    EXPECT_TRUE(m_delegate->validateMenuItem(u"_showPreferencePanel"_s));
+    item->trigger();
+    EXPECT_TRUE(PreferenceWinController::sharedInstance().window()->isVisible());
 }
 
 TEST_F(FernQuillAppDelegateTest, ChosenFilesStartOneRunWithoutAutoQuit)
