@@ -2,6 +2,7 @@
 // rows when the panes are shown.
 #include "FernQuill/Windows/PanePlugInMgr.h"
 
+#include "LogCapture.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
 #include "PanePlugInMgrTest.h"
@@ -201,7 +202,7 @@ TEST_F(PaneDeviceListsTest, AChosenValueTheDeviceLacksGivesWayToTheDefault)
 
 // A server that takes a query and does not answer leaves the popups as they were (the print
 // service answers one query at a time: the others wait behind it), and the host's end does not
-// wait for it.
+// wait for any of them.
 TEST_F(PaneDeviceListsTest, AStalledServerLeavesThePopupsAsTheyWere)
 {
     m_sim.setSoapData(soapData({u"2"_s}, {u"9"_s}, uR"(["singleTop","true"])"_s));
@@ -222,7 +223,10 @@ TEST_F(PaneDeviceListsTest, AStalledServerLeavesThePopupsAsTheyWere)
     EXPECT_EQ(seen(), before);
     EXPECT_EQ(values(), chosen);
     EXPECT_EQ(chosen.value(u"Staple"_s), u"Saddle"_s);
+    // The queries waiting their turn behind the held one end with it.
+    const Platform::LogCapture log;
     host.reset();
+    EXPECT_FALSE(log.contains(u"outlives its worker"_s)) << log.lines().join(u'|').toStdString();
 }
 
 // A second showing asks again, and its rows count.
