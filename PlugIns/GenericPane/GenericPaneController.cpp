@@ -154,6 +154,8 @@ int GenericPaneController::buildPage(QWidget* page, const GenericPaneLayout::Pan
         control->setControlDictionaryPluginBundle(entry, *m_bundle);
         control->updateControl(paneName);
         m_controls << control;
+        if (const auto list = pane.deviceLists.constFind(entry.name); list != pane.deviceLists.cend())
+            m_deviceListControls.append({control, *list});
         top -= height;
     }
     const int height = int(total) + buildPlainControls(page, pane.plainControls, int(total));
@@ -272,6 +274,16 @@ void GenericPaneController::willShow()
         if (auto* popup = qobject_cast<QComboBox*>(built.widget.data()); popup && built.layout.jobFolderList)
             fillWithJobFoldersLater(popup, built.layout.mainKeyword);
     }
+    fillFromDeviceRowsLater();
+}
+
+void GenericPaneController::askWhileShowing(BackgroundQuery query, ServerListWorker::Handler onRows)
+{
+    (m_host->*query)(
+        [this, onRows = std::move(onRows), showing = m_showing](const std::optional<PanePlugInMgr::Rows>& rows) {
+            if (isShowing(showing))
+                onRows(rows);
+        });
 }
 
 bool GenericPaneController::isShowing(quint64 showing) const
@@ -285,11 +297,11 @@ void GenericPaneController::fillWithJobFoldersLater(QComboBox* popup, const QStr
         popup->addItem(kWaitingItem);
         popup->setEnabled(false);
     }
-    m_host->getJobFolderListInBackground([this, popup = QPointer<QComboBox>(popup), mainKeyword,
-                                          showing = m_showing](const std::optional<PanePlugInMgr::Rows>& rows) {
-        if (popup && isShowing(showing))
-            fillWithJobFolders(popup, mainKeyword, rows);
-    });
+    askWhileShowing(&PanePlugInMgr::getJobFolderListInBackground,
+                    [popup = QPointer<QComboBox>(popup), mainKeyword](const std::optional<PanePlugInMgr::Rows>& rows) {
+                        if (popup)
+                            fillWithJobFolders(popup, mainKeyword, rows);
+                    });
 }
 
 void GenericPaneController::fillWithJobFolders(QComboBox* popup, const QString& mainKeyword,

@@ -21,8 +21,10 @@ class UIDescription;
 // filled from the job folder list is filled again at every showing, from a query on a worker
 // thread: until the rows come it keeps the choice it shows (with none, it is disabled and shows
 // kWaitingItem); rows that come after the window was closed, or after the next showing began, are
-// dropped. When a profile is chosen, the pane's option controls take the profile's values for
-// their keywords, with the rules.
+// dropped. The option controls the layout gives a device list are filled the same way, each list
+// asked once per showing: until the rows come they keep their choices and values. When a profile
+// is chosen, the pane's option controls take the profile's values for their keywords, with the
+// rules.
 class GenericPaneController : public PanePlugInInterface {
 public:
     // The width of the pane's view, in points.
@@ -63,7 +65,14 @@ private:
     // Lays the plain controls out from the top given, binds them and answers their height.
     int buildPlainControls(QWidget* page, const QList<GenericPaneLayout::PlainControl>& plainControls, int top);
     QWidget* makePlainControl(const GenericPaneLayout::PlainControl& plain, QWidget* page);
+    // Asks the host for a list in the background; onRows runs with its rows while the showing
+    // that asked lasts.
+    using BackgroundQuery = void (PanePlugInMgr::*)(ServerListWorker::Handler);
+    void askWhileShowing(BackgroundQuery query, ServerListWorker::Handler onRows);
     void fillWithJobFoldersLater(QComboBox* popup, const QString& mainKeyword);
+    void fillFromDeviceRowsLater();
+    // The rows of one host list reach every control its kind of list is made from.
+    void fillFromDeviceRows(BackgroundQuery from, const PanePlugInMgr::Rows& rows);
     static void fillWithJobFolders(QComboBox* popup, const QString& mainKeyword,
                                    const std::optional<PanePlugInMgr::Rows>& rows);
     bool isShowing(quint64 showing) const;
@@ -76,6 +85,11 @@ private:
     QPointer<QWidget> m_view;
     QList<QPointer<OrvalPluginQORAUI>> m_controls;
     QList<BuiltPlainControl> m_plainControls;
+    struct DeviceListControl {
+        QPointer<OrvalPluginQORAUI> control;
+        GenericPaneLayout::DeviceList list;
+    };
+    QList<DeviceListControl> m_deviceListControls;
     // Counts the showings; a server list's rows are for the showing that asked.
     quint64 m_showing = 0;
     // The host asks for the profile information while it registers the controls, too.

@@ -62,6 +62,50 @@ std::optional<GenericPaneLayout::PlainControl> plainControlOf(const QString& rol
     return control;
 }
 
+const QHash<QString, GenericPaneLayout::DeviceList::Kind>& deviceListNames()
+{
+    using Kind = GenericPaneLayout::DeviceList::Kind;
+    static const QHash<QString, Kind> names{{u"InputSlot"_s, Kind::InputSlot}, {u"OutputTray"_s, Kind::OutputTray},
+                                            {u"Staple"_s, Kind::Staple},       {u"Punch"_s, Kind::Punch},
+                                            {u"Fold"_s, Kind::Fold},           {u"Crease"_s, Kind::Crease}};
+    return names;
+}
+
+// The identifiers of a list of strings; nullopt when it is there in another form.
+std::optional<QStringList> identifiersOf(const PlistValue& value)
+{
+    QStringList identifiers;
+    if (value.isNull())
+        return identifiers;
+    if (!value.isArray())
+        return std::nullopt;
+    for (const PlistValue& identifier : value.toArray()) {
+        if (!identifier.isString())
+            return std::nullopt;
+        identifiers << identifier.toString();
+    }
+    return identifiers;
+}
+
+std::optional<GenericPaneLayout::DeviceList> deviceListOf(const QString& role, const QString& control,
+                                                          const PlistValue& value)
+{
+    const Platform::PlistDict& entry = value.toDict();
+    const PlistValue list = entry.value(u"list"_s);
+    const PlistValue isInputSlot = entry.value(u"isInputSlot"_s);
+    const PlistValue hasTrayInterposer = entry.value(u"hasTrayInterposer"_s);
+    const std::optional<QStringList> preKey = identifiersOf(entry.value(u"preKey"_s));
+    const std::optional<QStringList> suffKey = identifiersOf(entry.value(u"suffKey"_s));
+    if (!value.isDict() || !deviceListNames().contains(list.toString()) ||
+        !(isInputSlot.isNull() || isInputSlot.isBool()) ||
+        !(hasTrayInterposer.isNull() || hasTrayInterposer.isBool()) || !preKey || !suffKey) {
+        logBad(u"role \"%1\" has a device list of the wrong form for \"%2\""_s.arg(role, control));
+        return std::nullopt;
+    }
+    return GenericPaneLayout::DeviceList{deviceListNames().value(list.toString()), isInputSlot.toBool(),
+                                         hasTrayInterposer.toBool(), *preKey, *suffKey};
+}
+
 // A pane or nested tab; a missing "panelName" takes the fallback.
 GenericPaneLayout::Pane paneOf(const QString& role, const Platform::PlistDict& entry, const QString& fallbackName,
                                int depth)
@@ -80,6 +124,13 @@ GenericPaneLayout::Pane paneOf(const QString& role, const Platform::PlistDict& e
     for (const PlistValue& control : plainControls.toArray()) {
         if (const std::optional<GenericPaneLayout::PlainControl> plain = plainControlOf(role, control))
             pane.plainControls << *plain;
+    }
+    const PlistValue deviceLists = entry.value(u"deviceLists"_s);
+    if (!deviceLists.isNull() && !deviceLists.isDict())
+        logBad(u"role \"%1\" has device lists that are no dictionary"_s.arg(role));
+    for (const auto& [control, list] : deviceLists.toDict()) {
+        if (const std::optional<GenericPaneLayout::DeviceList> deviceList = deviceListOf(role, control, list))
+            pane.deviceLists.insert(control, *deviceList);
     }
     if (const PlistValue identifier = entry.value(u"identifier"_s); identifier.isString())
         pane.identifier = identifier.toString();

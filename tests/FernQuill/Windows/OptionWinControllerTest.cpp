@@ -43,6 +43,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -661,6 +662,29 @@ TEST_F(OptionWinControllerWithPanesTest, TheWindowShowsWhileTheServerKeepsTheJob
     EXPECT_FALSE(folders->isEnabled());
     ASSERT_EQ(folders->count(), 1);
     EXPECT_EQ(folders->itemText(0), u"\u2026"_s);
+    window().cancelButton();
+    EXPECT_FALSE(window().isShown());
+}
+
+// The same for the device rows of the tray and finisher popups, which keep the choices and
+// values they had while the server holds the rows back.
+TEST_F(OptionWinControllerWithPanesTest, TheWindowShowsWhileTheServerKeepsTheDeviceRowsBack)
+{
+    const QStringList held{u"getFeederInfoList"_s, u"getStackerInfoList"_s, u"getPrePostDeviceList"_s};
+    for (const QString& operation : held)
+        m_sim.setScenario(operation + u".delay-ms"_s, QString::number(10 * kWaitMs));
+    showForScript({document(u"a.pdf"_s)});
+    const auto asked = [&] {
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const QString& operation) { return !m_sim.soapLog().filter(operation).isEmpty(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(asked, kWaitMs)) << m_sim.soapLog().join(u'|').toStdString();
+    for (const QString& keyword : {u"Staple"_s, u"Punch"_s, u"Fold"_s, u"CreaseMode"_s}) {
+        EXPECT_FALSE(optionControl(keyword)->isHidden()) << keyword.toStdString();
+        EXPECT_EQ(optionControl(keyword)->getStringValue(), u"None"_s) << keyword.toStdString();
+    }
+    EXPECT_EQ(optionControl(u"OutputBin"_s)->popupButtonWidget()->count(), 3);
+    EXPECT_EQ(optionControl(u"VKInputSlot"_s)->getStringValue(), u"AutoSelect"_s);
     window().cancelButton();
     EXPECT_FALSE(window().isShown());
 }
