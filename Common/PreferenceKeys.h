@@ -18,10 +18,23 @@ inline const QString kDestinationsPap = u"destinations_pap"_s;
 inline const QString kDestinationsHttpIndex = u"destinations_http_index"_s;
 inline const QString kAppletPath = u"Applet path"_s;
 inline const QString kAppletScript = u"Applet script"_s;
+// The chosen input unit of measurements: a unit name of the unit table, or kSystemUnit.
+inline const QString kMeasurementUnit = u"MeasurementUnit"_s;
+inline const QString kSystemUnit = u"system"_s;
+// The global default of the system-wide unit setting.
+inline const QString kAppleMeasurementUnits = u"AppleMeasurementUnits"_s;
 
 // The credential store's service for destination passwords; accounts name the defaults domain,
 // the list key, the display name and the server address (AppPreference::credentialAccount).
 inline const QString kCredentialService = u"FernHarbour"_s;
+
+// The unit table resource (unit name to its size in the base unit) and the names it holds.
+inline const QString kMeasurementUnitConverterResource = u"MeasurementUnitConverter"_s;
+inline const QString kUnitInches = u"Inches"_s;
+inline const QString kUnitCentimeters = u"Centimeters"_s;
+inline const QString kUnitMilimeters = u"Milimeters"_s;
+// Appended to a unit name for its localised short text.
+inline const QString kUnitShortSuffix = u"_short"_s;
 
 // Info.plist.
 inline const QString kCFBundleName = u"CFBundleName"_s;

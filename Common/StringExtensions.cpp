@@ -141,6 +141,9 @@ QString toClassicPath(const QString& path)
     // The root is the outermost name collected; it is dropped unless it is the only one.
     if (names.isEmpty())
         names << QStorageInfo::root().displayName();
+    // The colon separates names here, so a name's own colon is written as a slash.
+    for (QString& name : names)
+        name.replace(u':', u'/');
     if (info.isDir())
         names << QString();
     return names.join(u':');

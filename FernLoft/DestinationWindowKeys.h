@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The stored names that the destination windows read: string-table keys (the English text itself
@@ -55,6 +56,49 @@ inline const QString kZoneColumn = u"zone"_s;
 inline const QString kGeneralPboardType = u"NSGeneralPboardType"_s;
 
 // Entity lookups of the chooser's AppleTalk mode: every object of the zone, at most this many.
+// The preferences window.
+inline const QString kPreferenceWindowName = u"Preference"_s;
+inline const QString kToolbarForTabView = u"ToolbarForTabView"_s;
+inline const QString kTabDestinations = u"PreferencesDistination"_s;
+inline const QString kTabUnit = u"PreferencesUnit"_s;
+inline const QString kNameColumn = u"name"_s;
+inline const QString kProtocolColumn = u"protocol"_s;
+inline const QString kStrPreferences = u"Preferences"_s;
+inline const QString kStrPrinterName = u"Printer Name"_s;
+inline const QString kStrProtocol = u"Protocol"_s;
+inline const QString kStrRecipientSettings = u"Recipient Settings..."_s;
+inline const QString kStrUnitSystems = u"Unit systems"_s;
+inline const QString kStrSystemSettings = u"System Settings"_s;
+
+// The add-destination window.
+inline const QString kAddDestinationWindowName = u"AddDestination"_s;
+inline const QString kTabByDefaultBrowser = u"AddDestinationByDefaultBrowser"_s;
+inline const QString kTabByHttp = u"AddDestinationByHttp"_s;
+inline const QString kTabSelectPrinter = u"AddDestinationSelectPrinter"_s;
+inline const QString kTypeColumn = u"type"_s;
+inline const QString kPrinterTableColumn = u"printer"_s;
+inline const QString kStrAppleTalk = u"AppleTalk"_s;
+inline const QString kStrHttp = u"Http"_s;
+inline const QString kProtocolBonjour = u"Bonjour"_s;
+inline const QString kProtocolAppleTalk = u"AppleTalk"_s;
+// The service type that print servers announce, and how long a found one may take to resolve.
+inline const QString kHttpServiceType = u"_http._tcp."_s;
+inline constexpr int kResolveTimeoutMs = 5'000;
+// The NBP types searched besides the application's own, and the applications whose types follow.
+inline const QString kNbpTypeFernHarbour = u"VOSKELAR KEVO FernHarbour"_s;
+inline const QString kNbpTypeFernHarbour3 = u"VOSKELAR KEVO FernHarbour3"_s;
+inline const QString kAppNameFernQuill = u"NUVRA FernQuill"_s;
+inline const QString kAppNameFernQuill2 = u"NUVRA FernQuill2"_s;
+inline const QString kAppNameFernQuill3 = u"NUVRA FernQuill3"_s;
+// The printer-list requests of the add-destination window.
+inline const QString kCgiPath = u"/cgi-bin/fernquill.exe"_s;
+inline const QByteArray kHeaderContentType = QByteArrayLiteral("Content-Type");
+inline const QByteArray kFormUrlEncoded = QByteArrayLiteral("application/x-www-form-urlencoded");
+inline const QByteArray kHeaderPragma = QByteArrayLiteral("Pragma");
+inline const QByteArray kPragmaNoChace = QByteArrayLiteral("No-chace");
+inline const QByteArray kHeaderLanguage = QByteArrayLiteral("X-QORA-Language");
+inline const QByteArray kLanguageJapanese = QByteArrayLiteral("Japanese");
+
 inline const QString kNbpAnyObject = u"="_s;
 inline constexpr int kNbpMaxToGet = 100;
 

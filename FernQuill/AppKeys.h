@@ -19,6 +19,9 @@ inline const QString kIsPassPrintOrderDlg = u"isPassPrintOrderDlg"_s;
 inline const QString kPrintOption = u"printOption"_s;
 inline const QString kDefaultDestination = u"defaultDestination"_s;
 inline const QString kDefaultProfile = u"defaultProfile"_s;
+// The Save Applet panel's two boxes as last saved.
+inline const QString kLastIsPrintWithoutDlg = u"last_IsPrintWithoutDlg"_s;
+inline const QString kLastIsPassPrintOrderDlg = u"last_isPassPrintOrderDlg"_s;
 
 // Notifications.
 inline const QString kShouldStartNewOperationNotification = u"ShouldStartNewOperationNotification"_s;
@@ -90,6 +93,10 @@ inline const QString kFmtConfirmationOfDeleteFavorite = u"fmtConfirmationOfDelet
 inline const QString kStrFailToLoadingFavoriteFile = u"Fail to loading favorite file"_s;
 inline const QString kMsgFailToUpdateFavorite = u"msgFailToUpdateFavorite"_s;
 
+// String-table keys of Save Applet and its password sheet.
+inline const QString kStrUntitled = u"Untitled"_s;
+inline const QString kStrPasswordEnter = u"PasswordEnter"_s;
+inline const QString kStrPasswordError = u"PasswordError"_s;
 // Shown when the product's convert table is missing, so that no job leaves without its options.
 inline const QString kMsgConvertTableMissing = u"msgConvertTableMissing"_s;
 
@@ -106,5 +113,7 @@ inline const QString kReplyDropFilesNotTaken = u"Not taken (missing, or a folder
 inline const QString kMsgEndpointFailed = u"Other programs cannot send documents to this application: "_s;
 inline const QString kLogRunStarted = u"###### run started with %d document(s)"_s;
 inline const QString kLogOptionWindowShown = u"###### option window shown"_s;
+inline const QString kLogAppletNotWritten = u"##### applet not written in time, not re-signed: %@"_s;
+inline const QString kLogAppletNotResigned = u"##### applet is not a folder of this user, not re-signed: %@"_s;
 
 } // namespace AppKeys

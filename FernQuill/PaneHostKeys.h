@@ -20,8 +20,24 @@ inline const QString kItems = u"items"_s;
 inline const QString kBundleName = u"bundleName"_s;
 inline const QString kDependency = u"dependency"_s;
 inline const QString kMainKeyword = u"mainKeyword"_s;
+// A folder's title, a title that replaces every other, the plug-in that names an untitled group,
+// and whether the entry's settings differ from the defaults.
+inline const QString kItemName = u"itemName"_s;
+inline const QString kMainAlias = u"mainAlias"_s;
+inline const QString kPlugInName = u"plugInName"_s;
+inline const QString kDifferedWithDefault = u"differedWithDefault"_s;
+// The "itemName" of the entry that holds the option-set tree when it is first, and is left out of
+// it when it is last.
+inline const QString kCurrentSetting = u"CurrentSetting"_s;
 // A pane key of a bundle that serves a role: bundle name, "+", role name.
 inline constexpr char16_t kRoleSeparator = u'+';
+
+// Nested tabs of a pane's view, by their page's object name: a tab that belongs to its parent
+// entry of the option window's tab tree, and a tab whose own nested tabs are listed flat beside it.
+inline const QString kTabParentMain = u"parent_main"_s;
+inline const QString kTabNotSupport = u"TabNotSupport"_s;
+// A dynamic property that keeps a nested tab widget out of the tab tree: it keeps its own tab bar.
+inline constexpr const char* kFocusRingNoneProperty = "focusRingNone";
 
 // Pane keys that the host calls specially at every restore.
 inline const QString kPanePage = u"Page"_s;

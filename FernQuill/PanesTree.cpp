@@ -18,14 +18,27 @@ void logBad(const QString& what)
 
 QList<PanesTreeNode> readNodes(const PlistValue& value, int depth);
 
+std::optional<QString> optionalString(const PlistDict& dictionary, const QString& key)
+{
+    const PlistValue value = dictionary.value(key);
+    if (value.isString())
+        return value.toString();
+    if (!value.isNull())
+        logBad(u"a \"%1\" is no string"_s.arg(key));
+    return std::nullopt;
+}
+
 PanesTreeNode readNode(const PlistDict& dictionary, int depth)
 {
     PanesTreeNode node;
-    const PlistValue name = dictionary.value(kBundleName);
-    if (name.isString())
-        node.bundleName = name.toString();
-    else if (!name.isNull())
-        logBad(u"a \"bundleName\" is no string"_s);
+    node.bundleName = optionalString(dictionary, kBundleName).value_or(QString());
+    node.itemName = optionalString(dictionary, kItemName);
+    node.mainAlias = optionalString(dictionary, kMainAlias);
+    node.plugInName = optionalString(dictionary, kPlugInName);
+    const PlistValue differs = dictionary.value(kDifferedWithDefault);
+    node.differedWithDefault = differs.isBool() && differs.toBool();
+    if (!differs.isNull() && !differs.isBool())
+        logBad(u"a \"differedWithDefault\" is no boolean"_s);
     const PlistValue dependency = dictionary.value(kDependency);
     for (const auto& [key, entry] : dependency.toDict()) {
         if (key == kMainKeyword) {

@@ -8,9 +8,14 @@
 #include <QStringList>
 #include <optional>
 
-// One node of the panes tree: a pane key, its dependency entries and its child nodes.
+// One node of the panes tree: a pane key, its dependency entries, the option-set tree's titles and
+// mark, and its child nodes.
 struct PanesTreeNode {
     QString bundleName;
+    std::optional<QString> itemName;
+    std::optional<QString> mainAlias;
+    std::optional<QString> plugInName;
+    bool differedWithDefault = false;
     // "mainKeyword" of the dependency, and the pane keys of its other entries by entry name.
     std::optional<QString> dependencyMainKeyword;
     QList<std::pair<QString, QString>> dependencyBundleNames;

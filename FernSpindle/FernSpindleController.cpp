@@ -10,6 +10,7 @@
 #include "FernLoft/ProductTable.h"
 #include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernSpindle/FernSpindleAppDelegate.h"
 #include "FernSpindle/LauncherKeys.h"
 #include "FernSpindle/LauncherProducts.h"
@@ -78,6 +79,8 @@ FernSpindleController::FernSpindleController(Terminator terminator)
     MainMenu::build(bar);
     connect(MenuUtil::findMenuItemWithAction(bar, u"about:"_s), &QAction::triggered, this,
             &FernSpindleController::about);
+    connect(MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s), &QAction::triggered, this,
+            [] { PreferenceWinController::sharedInstance().showWindow(); });
     connect(MenuUtil::findMenuItemWithAction(bar, u"terminate:"_s), &QAction::triggered, m_window.get(),
             &QWidget::close);
     connect(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s), &QAction::triggered, this,

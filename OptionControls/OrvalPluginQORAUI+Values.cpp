@@ -7,6 +7,7 @@
 #include "OptionControls/QORATextField.h"
 #include "Platform/Clock.h"
 #include "Platform/CocoaFormat.h"
+#include "Platform/SharedInstance.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -26,10 +27,14 @@ using Platform::PlistValue;
 
 namespace {
 
+// The print option every control is restored from, kept until it is replaced.
+struct TempPrintOption {
+    std::optional<PlistDict> options;
+};
+
 std::optional<PlistDict>& tempPrintOption()
 {
-    static std::optional<PlistDict> options;
-    return options;
+    return Platform::SharedInstance<TempPrintOption>::get().options;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +60,13 @@ int tickIntervalSpanning(int range)
         --interval;
     return interval;
 }
+
+// The stepper beside a number field shows only its arrows: the field shows the number, and a
+// spin box 24 points wide would show a clipped sliver of it.
+class ArrowsOnlyStepper : public QDoubleSpinBox {
+public:
+    explicit ArrowsOnlyStepper(QWidget* parent) : QDoubleSpinBox(parent) { lineEdit()->hide(); }
+};
 
 qsizetype decimalsAfterPoint(const std::optional<QString>& text)
 {
@@ -394,7 +402,7 @@ void OrvalPluginQORAUI::buildNumberField(const Geometry& g, const QString& title
 
     text = new QORATextField(this);
     place(text, {g.headWidth + x, row, fieldWidth, kRow});
-    stepper = new QDoubleSpinBox(this);
+    stepper = new ArrowsOnlyStepper(this);
     place(stepper, {g.headWidth + x + fieldWidth, row, kRow, kRow});
     const double descX = g.headWidth + x + fieldWidth + 24;
     descText = makeLabel(QString(), {descX, row, g.W - descX, kRow});

@@ -56,15 +56,35 @@ std::optional<QStringList> Panels::runOpenPanel(const OpenPanelRequest& request,
     return std::nullopt;
 }
 
-std::optional<QString> Panels::runSavePanel(const SavePanelRequest& request, QWidget* parent)
+namespace {
+
+// The chosen path with the required file type's extension.
+std::optional<QString> withRequiredType(std::optional<QString> chosen, const SavePanelRequest& request)
 {
-    if (const SaveResponder& responder = responders().save) {
+    if (!chosen || request.fileTypes.isEmpty())
+        return chosen;
+    const QString suffix = u'.' + request.fileTypes.first();
+    if (!chosen->endsWith(suffix, Qt::CaseInsensitive))
+        *chosen += suffix;
+    return chosen;
+}
+
+std::optional<QString> answerSavePanel(const SavePanelRequest& request, QWidget* parent)
+{
+    if (const Panels::SaveResponder& responder = responders().save) {
         Modal::Session session;
         return responder(request);
     }
     if (PanelWindows* windows = installedWindows())
         return windows->runSavePanel(request, parent);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> Panels::runSavePanel(const SavePanelRequest& request, QWidget* parent)
+{
+    return withRequiredType(answerSavePanel(request, parent), request);
 }
 
 } // namespace Platform

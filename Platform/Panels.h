@@ -22,7 +22,13 @@ struct SavePanelRequest {
     QString title;
     QString directory;
     QString fileName;
+    // The first is required: a name without it gets it appended.
     QStringList fileTypes;
+    // Shown below the file chooser while the panel runs, then handed back to its parent as it was
+    // (not owned; nullptr: none).
+    QWidget* accessoryView = nullptr;
+    // Window-modal on the parent instead of application-modal.
+    bool asSheet = false;
 };
 
 // The windows of the open and save panels. They come from the platform's window library, which

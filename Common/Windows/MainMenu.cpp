@@ -24,7 +24,7 @@ struct MenuItemSpec {
 const QList<QList<MenuItemSpec>>& menuItems()
 {
     static const QList<QList<MenuItemSpec>> items{
-        {{u"about:", u"About %@"}, {u"terminate:", u"Quit %@"}},
+        {{u"about:", u"About %@"}, {u"_showPreferencePanel", u"(preferences)"}, {u"terminate:", u"Quit %@"}},
         {{u"chooseFiles:", u"Choose Files..."}, {u"performClose:", u"Close"}},
         {{u"undo:", u"Undo"},
          {u"redo:", u"Redo"},

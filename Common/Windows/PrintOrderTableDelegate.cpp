@@ -4,6 +4,7 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -115,6 +116,11 @@ void PrintOrderTableDelegate::reloadData()
 {
     beginResetModel();
     endResetModel();
+    // Each value whole on one line: a column too narrow for a name or a date cuts it short.
+    _orderTableRef->resizeColumnsToContents();
+    // Rows listed, added or moved by hand follow no column: the header shows no sort arrow until
+    // the user sorts again.
+    _orderTableRef->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 int PrintOrderTableDelegate::rowCount(const QModelIndex& parent) const
@@ -167,11 +173,15 @@ Qt::ItemFlags PrintOrderTableDelegate::flags(const QModelIndex& index) const
 
 void PrintOrderTableDelegate::sort(int column, Qt::SortOrder order)
 {
+    // Column -1 is the header's arrow being taken away: nothing to sort.
+    if (column < 0)
+        return;
     std::stable_sort(_itemsArrayRef.begin(), _itemsArrayRef.end(),
                      [&](const PrintOrderItem& a, const PrintOrderItem& b) {
                          return order == Qt::AscendingOrder ? lessInColumn(a, b, column) : lessInColumn(b, a, column);
                      });
-    reloadData();
+    beginResetModel();
+    endResetModel();
 }
 
 QMimeData* PrintOrderTableDelegate::mimeData(const QModelIndexList& indexes) const

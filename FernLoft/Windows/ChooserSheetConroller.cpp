@@ -122,6 +122,11 @@ QDialog* ChooserSheetConroller::window()
     return m_window;
 }
 
+bool ChooserSheetConroller::isChooserWindow(const QWidget* window)
+{
+    return dynamic_cast<const ChooserSheet*>(window) != nullptr;
+}
+
 void ChooserSheetConroller::windowDidLoad()
 {
     Ui::Chooser& ui = *m_ui;

@@ -52,6 +52,8 @@ public:
     void showSheet(QWidget* owner, EndSelector didEndSelector);
     // The window, loaded from its description on first use.
     QDialog* window();
+    // Whether the window is the chooser's sheet; asks without making the controller.
+    static bool isChooserWindow(const QWidget* window);
 
 #ifdef FERN_LAUNCHER_BUILD
     // The selected product's chosen row; 0 when the product has none stored or registered, -1

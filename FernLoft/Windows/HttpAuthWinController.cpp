@@ -8,7 +8,7 @@
 #include "FernLoft/DestinationWindowKeys.h"
 #include "FernLoft/SelectedProduct.h"
 #include "FernLoft/Windows/DestinationTableModel.h"
-#include "Platform/CocoaFormat.h"
+#include "FernLoft/Windows/HttpDestinationForm.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Ui.h"
@@ -26,15 +26,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace DestinationWindowKeys;
+using namespace HttpDestinationLimits;
 
 namespace {
-
-constexpr quint32 kMaxDisplayNameBytes = 21;
-constexpr quint32 kMaxAddressBytes = 255;
-#ifndef FERN_LAUNCHER_BUILD
-constexpr quint32 kMaxPasswordBytes = 31;
-constexpr qint32 kMaxPort = 65535;
-#endif
 
 // The selected row of a single-selection table; -1 when none.
 int selectedRowOf(const QItemSelectionModel* selection)
@@ -147,11 +141,7 @@ void HttpAuthWinController::_setupProxyControls(const QString& placeholder, cons
     ui.mIsUseAuthentication->setText(BSLocalizedString(kStrUserAuthenticationIsRequired));
     attachMaxBytesFormatter(ui.mUserName, kMaxAddressBytes, placeholder, printable);
     attachMaxBytesFormatter(ui.mPassword, kMaxPasswordBytes, placeholder, QString());
-    const MavoNumberFormatter* port = TextFieldFormatting::attachIntFormatter(ui.mProxyPort, 0, kMaxPort);
-    const QString range = Platform::cocoaFormat(BSLocalizedString(kStrRangeFormat), port->stringForObjectValue(0),
-                                                port->stringForObjectValue(kMaxPort), QString());
-    ui.mProxyPort->setToolTip(
-        Platform::cocoaFormat(BSLocalizedString(kStrSpecifyFor), range, BSLocalizedString(kStrPort)));
+    attachProxyPortFormatter(ui.mProxyPort);
     connect(ui.mIsUseProxy, &QCheckBox::clicked, this, [this] { clickedUseProxy(); });
     connect(ui.mIsUseAuthentication, &QCheckBox::clicked, this, [this] { clickedUserAuthentication(); });
 }
@@ -282,12 +272,7 @@ void HttpAuthWinController::_setEnabledControls(bool flag)
 
 bool HttpAuthWinController::_checkEmpty(QLineEdit* field, const QString& alertMessage)
 {
-    if (!field->isEnabled() || !field->text().isEmpty())
-        return false;
-    Platform::Ui::beep();
-    WarningAlert(BSLocalizedString(alertMessage));
-    field->setFocus(Qt::OtherFocusReason);
-    return true;
+    return refuseIfEmpty(field, alertMessage);
 }
 
 bool HttpAuthWinController::_isDuplicateName() const
@@ -299,12 +284,9 @@ bool HttpAuthWinController::_isDuplicateName() const
 
 bool HttpAuthWinController::_refuseSettingName(bool refused, const QString& alertMessage)
 {
-    if (!refused)
-        return false;
-    Platform::Ui::beep();
-    WarningAlert(BSLocalizedString(alertMessage));
-    m_ui->mSettingName->setFocus(Qt::OtherFocusReason);
-    return true;
+    if (refused)
+        refuseField(m_ui->mSettingName, alertMessage);
+    return refused;
 }
 
 void HttpAuthWinController::okButton()

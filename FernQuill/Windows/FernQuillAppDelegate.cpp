@@ -5,8 +5,7 @@
 #include "Common/AppUtil.h"
 #include "Common/NotifyUnit.h"
 #include "Common/Windows/AboutPanelController.h"
-#include "Common/Windows/MainMenu.h"
-#include "Common/Windows/MenuUtil.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Jobs/JobQueue.h"
 #include "FernQuill/OptionRun.h"
@@ -29,7 +28,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,33 +111,6 @@ void FernQuillAppDelegate::removeAllPathObjects()
 
 // ---- Launch ----
 
-void FernQuillAppDelegate::_buildMainMenu()
-{
-    m_mainWindow = std::make_unique<QMainWindow>();
-    m_mainWindow->setObjectName(u"MainWindow"_s);
-    m_mainWindow->installEventFilter(this);
-    auto* hint = new QLabel(m_mainWindow.get());
-    hint->setMargin(24);
-    m_mainWindow->setCentralWidget(hint);
-    QMenuBar* bar = m_mainWindow->menuBar();
-    MainMenu::build(bar);
-    for (QAction* top : bar->actions())
-        connect(top->menu(), &QMenu::aboutToShow, this, &FernQuillAppDelegate::_validateMenu);
-    connect(MenuUtil::findMenuItemWithAction(bar, u"about:"_s), &QAction::triggered, this,
-            &FernQuillAppDelegate::about);
-    connect(MenuUtil::findMenuItemWithAction(bar, u"terminate:"_s), &QAction::triggered, this,
-            &FernQuillAppDelegate::terminate);
-    connect(MenuUtil::findMenuItemWithAction(bar, u"chooseFiles:"_s), &QAction::triggered, this,
-            &FernQuillAppDelegate::chooseFiles);
-    connect(MenuUtil::findMenuItemWithAction(bar, u"performClose:"_s), &QAction::triggered, m_mainWindow.get(),
-            &QWidget::close);
-}
-
-QMenuBar* FernQuillAppDelegate::mainMenu() const
-{
-    return m_mainWindow->menuBar();
-}
-
 void FernQuillAppDelegate::applicationWillFinishLaunching()
 {
     NotifyUnit::addObserver(
@@ -153,20 +124,12 @@ void FernQuillAppDelegate::applicationWillFinishLaunching()
     }
     _setupMenuItemTitles();
     _formatMenuTitlesWithBundleName();
+    // Wide enough for every menu title: a narrower window hides menus behind the overflow button.
+    m_mainWindow->setMinimumWidth(mainMenu()->sizeHint().width());
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             applicationWillResignActive();
     });
-}
-
-void FernQuillAppDelegate::_setupMenuItemTitles()
-{
-    MainMenu::setupMenuItemTitles(mainMenu());
-}
-
-void FernQuillAppDelegate::_formatMenuTitlesWithBundleName()
-{
-    m_mainWindow->setWindowTitle(MainMenu::formatTitlesWithBundleName(mainMenu()));
 }
 
 void FernQuillAppDelegate::applicationDidFinishLaunching()
@@ -252,9 +215,26 @@ void FernQuillAppDelegate::_shouldStartNewOperation()
     m_collector.runStarted();
     OptionRun::Callbacks callbacks;
     callbacks.documentsHandedOver = [](OptionRun&) { removeAllPathObjects(); };
-    callbacks.ended = [](OptionRun&) { quitAppIfNeed(); };
-    OptionWinController::sharedInstance().startToShowWindow(
-        OptionRun::create(m_collector.filePathList(), m_collector.takeScriptArguments(), std::move(callbacks)));
+    callbacks.ended = [this](OptionRun&) {
+        _showMainWindowAfterDirectPrint();
+        quitAppIfNeed();
+    };
+    auto run = OptionRun::create(m_collector.filePathList(), m_collector.takeScriptArguments(), std::move(callbacks));
+    // A direct print shows its progress alone; the menu's window comes back when the run ends,
+    // unless the application then quits.
+    if (run->isDirectPrint() && m_mainWindow->isVisible()) {
+        m_mainWindowHiddenForRun = true;
+        m_mainWindow->hide();
+    }
+    OptionWinController::sharedInstance().startToShowWindow(std::move(run));
+}
+
+void FernQuillAppDelegate::_showMainWindowAfterDirectPrint()
+{
+    if (!m_mainWindowHiddenForRun || m_collector.isAutoQuit())
+        return;
+    m_mainWindowHiddenForRun = false;
+    m_mainWindow->show();
 }
 
 void FernQuillAppDelegate::_bringToFront()
@@ -389,31 +369,15 @@ void FernQuillAppDelegate::chooseFiles()
         _promptToProcess();
 }
 
+void FernQuillAppDelegate::_showPreferencePanel()
+{
+    PreferenceWinController::sharedInstance().showWindow();
+}
+
 void FernQuillAppDelegate::_showPrintServerSettingFolder()
 {
     for (const QString& folder : AppPreference::sharedInstance().profileFolderPathArray(true))
         Platform::Ui::revealInFileViewer(folder);
-}
-
-bool FernQuillAppDelegate::validateMenuItem(const QString& action) const
-{
-    if (action == u"about:"_s || action == u"_showPrintServerSettingFolder:"_s || action == u"terminate:"_s ||
-        action == u"performClose:"_s)
-        return true;
-    if (action == u"chooseFiles:"_s)
-        return !_isBusy();
-    return false;
-}
-
-void FernQuillAppDelegate::_validateMenu()
-{
-    auto* menu = qobject_cast<QMenu*>(sender());
-    if (!menu)
-        return;
-    for (QAction* item : menu->actions()) {
-        if (!item->isSeparator())
-            item->setEnabled(validateMenuItem(item->objectName()));
-    }
 }
 
 // ---- Quitting ----

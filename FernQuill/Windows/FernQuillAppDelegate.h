@@ -5,12 +5,15 @@
 #include "Platform/PlistValue.h"
 #include "Platform/ScriptCommand.h"
 
+#include <QKeySequence>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QMainWindow;
+class QAction;
 class QMenuBar;
 class QTimer;
 
@@ -76,6 +79,8 @@ public:
     // Menu actions.
     void about();
     void chooseFiles();
+    // Shows the shared preferences window.
+    void _showPreferencePanel();
     void _showPrintServerSettingFolder();
     bool validateMenuItem(const QString& action) const;
 
@@ -93,8 +98,14 @@ private:
     void _setupMenuItemTitles();
     void _formatMenuTitlesWithBundleName();
     void _validateMenu();
+    bool _validateInChain(const QAction& item) const;
+    QWidget* _keyFocusWidget() const;
+    QWidget* _keyWindow() const;
+    void _performEditAction(QKeySequence::StandardKey key);
+    void _performMiniaturize();
     void _promptToProcess();
     void _shouldStartNewOperation();
+    void _showMainWindowAfterDirectPrint();
     void _idleTimerFireMethod();
     void _stopIdleTimer();
     void _bringToFront();
@@ -116,4 +127,7 @@ private:
     std::unique_ptr<QTimer> _idleTimer;
     Platform::NotificationObserver m_observer;
     bool m_terminating = false;
+    bool m_mainWindowHiddenForRun = false;
+    // The widget focused last outside the main window, which the Edit menu acts on.
+    QPointer<QWidget> m_lastFocus;
 };

@@ -4,6 +4,9 @@
 #include "FernQuill/Windows/OptionPaneHost.h"
 #include "Platform/UserDefaults.h"
 
+class QTabWidget;
+class QTreeView;
+
 namespace OptionWinControllerPrivate {
 
 inline Platform::UserDefaults& defaults()
@@ -15,5 +18,9 @@ inline OptionPaneHost& host()
 {
     return OptionPaneHost::shared();
 }
+
+// Builds the outline's tab tree from the tab widget again (the outline's model on first use); a
+// click on an entry brings its tab to the front. No tab widget's selection changes.
+void reloadTabTree(QTreeView* outline, QTabWidget* tabs);
 
 } // namespace OptionWinControllerPrivate

@@ -26,8 +26,6 @@
 #include <QFileInfo>
 #include <QInputEvent>
 #include <QMenu>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using Platform::cocoaFormat;
@@ -52,23 +50,6 @@ QString captionText(const QString& key)
     return BSLocalizedString(key) + u":"_s;
 }
 
-// The outline's first column width for the first preferred language.
-int outlineColumnWidth()
-{
-    const Platform::PlistValue languages = defaults().objectForKey(u"AppleLanguages"_s);
-    const QString first =
-        languages.isArray() && !languages.toArray().empty() ? languages.toArray().front().toString() : QString();
-    if (first.contains(u"es"_s))
-        return 460;
-    if (first.contains(u"de"_s))
-        return 230;
-    if (first.contains(u"it"_s))
-        return 365;
-    if (first.contains(u"fr"_s))
-        return 415;
-    return 185;
-}
-
 } // namespace
 
 OptionWinController& OptionWinController::sharedInstance()
@@ -80,6 +61,7 @@ OptionWinController::OptionWinController() = default;
 
 OptionWinController::~OptionWinController()
 {
+    _clearEnteredPwd();
     Platform::RunLoop::cancelPerforms(this);
     if (m_window) {
         m_window->removeEventFilter(this);
@@ -136,13 +118,22 @@ void OptionWinController::_setupCaptions()
     m_ui->_setDestinationButton->setText(BSLocalizedString(AppKeys::kStrRecipientSettings));
     m_ui->_downloadButton->setText(BSLocalizedString(AppKeys::kStrRetrieve));
     m_ui->_downloadSpotColorButton->setText(BSLocalizedString(AppKeys::kStrSpotColor));
+    // Nothing is retrieved from the server and no spot colours are fetched: the two buttons show
+    // what the window holds, disabled.
+    m_ui->_downloadButton->setEnabled(false);
+    m_ui->_downloadSpotColorButton->setEnabled(false);
     m_ui->_printOrderButton->setText(BSLocalizedString(AppKeys::kStrPrintOrderSettings));
     m_ui->_versionInfoButton->setText(BSLocalizedString(AppKeys::kStrVersionInfo));
     m_saveSettingsMenu = new QMenu(m_ui->_saveSettingsButton);
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this,
-                                  &OptionWinController::saveOptSetting);
-    // Saving an applet is built by its own window; the item stays until then.
-    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet))->setEnabled(false);
+    m_saveSettingsMenu
+        ->addAction(BSLocalizedString(AppKeys::kStrSaveSettings), this, &OptionWinController::saveOptSetting)
+        ->setObjectName(u"saveOptSetting:"_s);
+    m_saveSettingsMenu->addAction(BSLocalizedString(AppKeys::kStrSaveApplet), this, &OptionWinController::saveApplet)
+        ->setObjectName(u"saveApplet:"_s);
+    connect(m_saveSettingsMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_saveSettingsMenu->actions())
+            item->setEnabled(validateMenuItem(item->objectName()));
+    });
     m_ui->_saveSettingsButton->setPopUpMenu(m_saveSettingsMenu);
     m_ui->_saveSettingsButton->setText(BSLocalizedString(AppKeys::kStrSaveSettingsEtc));
     m_ui->_cancelButton->setText(BSLocalizedString(AppKeys::kStrCancel));
@@ -155,31 +146,6 @@ void OptionWinController::_setupCaptions()
     m_ui->_isPassPrintOrderDlg->setText(BSLocalizedString(AppKeys::kStrPassPrintOrderDlg));
     m_ui->_viewStyle->addItem(u"Tab"_s, kViewStyleTabs);
     m_ui->_viewStyle->addItem(u"Tree"_s, kViewStyleTree);
-}
-
-void OptionWinController::_setupTabs()
-{
-    QTabWidget* tabs = m_ui->_tabView;
-    while (tabs->count() > 0)
-        tabs->removeTab(0);
-    const QList<OptionPaneHost::Pane> panes = host().panes();
-    for (const OptionPaneHost::Pane& pane : panes) {
-        const int index = tabs->addTab(pane.view, pane.name);
-        tabs->widget(index)->setObjectName(pane.key);
-        auto* item = new QTreeWidgetItem(m_ui->_outlineView, QStringList{pane.name});
-        item->setData(0, Qt::UserRole, pane.key);
-    }
-    if (panes.isEmpty()) {
-        m_ui->_outlineView->hide();
-        return;
-    }
-    const bool tree = host().showsTabTree();
-    if (tree) {
-        m_ui->_outlineView->show();
-        m_ui->_outlineView->setColumnWidth(0, outlineColumnWidth());
-    }
-    m_ui->_viewStyle->setCurrentIndex(m_ui->_viewStyle->findData(tree ? kViewStyleTree : kViewStyleTabs));
-    setupViewStylePopupButton();
 }
 
 void OptionWinController::_connectActions()
@@ -197,13 +163,9 @@ void OptionWinController::_connectActions()
     connect(m_ui->_distinationPopup, &QComboBox::activated, this, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_favoritePopup, &QComboBox::activated, this, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWinController::clickedDistinationSetting);
-    connect(m_ui->_outlineView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const QString key = item->data(0, Qt::UserRole).toString();
-        for (int i = 0; i < m_ui->_tabView->count(); ++i) {
-            if (m_ui->_tabView->widget(i)->objectName() == key)
-                m_ui->_tabView->setCurrentIndex(i);
-        }
-    });
+    connect(m_ui->_saveAppletButton, &QPushButton::clicked, this, &OptionWinController::saveApplet);
+    connect(m_ui->_isPrintWithoutSettingsWindow, &QCheckBox::clicked, this,
+            &OptionWinController::clickedPrintWithoutSettingsWindow);
 }
 
 bool OptionWinController::eventFilter(QObject* watched, QEvent* event)
@@ -664,20 +626,4 @@ void OptionWinController::clickedIsSameSettingForNext()
 void OptionWinController::clickedUseServerSetting()
 {
     _updateEnabledStates();
-}
-
-void OptionWinController::setupViewStylePopupButton()
-{
-    const bool tree = m_ui->_viewStyle->currentData().toInt() == kViewStyleTree;
-    m_ui->_outlineView->setVisible(tree);
-    QTabWidget* tabs = m_ui->_tabView;
-    QRect frame = tabs->geometry();
-    if (tree && frame.x() < 200)
-        frame.translate(200, 0);
-    else if (!tree && frame.x() > 200)
-        frame.translate(-200, 0);
-    tabs->setGeometry(frame);
-    tabs->tabBar()->setVisible(!tree);
-    tabs->setDocumentMode(tree);
-    m_ui->_outlineView->update();
 }

@@ -2,9 +2,11 @@
 
 #include "FernLoft/DestinationInfo.h"
 #include "FernQuill/OptionRun.h"
+#include "FernQuill/Windows/EnterDelegate.h"
 #include "Platform/PlistValue.h"
 #include "Platform/SharedInstance.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ class Option;
 // for a document, or, with the same settings for the rest or a direct print, the document is
 // queued at once. The run decides what comes next and reports its end to its owner; closing or
 // cancelling the window abandons the run shown.
-class OptionWinController : public QObject {
+class OptionWinController : public QObject, public EnterDelegate {
     Q_OBJECT
 public:
     // Delay from the run request to its start, in seconds.
@@ -71,6 +73,38 @@ public:
     void selectFavoritePopup();
     // Whether a menu item with the action is enabled.
     bool validateMenuItem(const QString& action) const;
+
+    // Save Applet (OptionWinController+Applet.cpp). From this framework version on, the user's
+    // password is asked first and the written applet is re-signed with it.
+    static constexpr double kResignAppKitVersion = 2299.0;
+    // The re-signing thread looks for the applet in steps of this long, at most for the limit.
+    static constexpr int kAppletWaitStepMs = 500;
+    static constexpr int kAppletWaitLimitMs = 60'000;
+    // Each tool run of re-signing may take this long before it is ended.
+    static constexpr int kRunShellLimitMs = 60'000;
+    // What one re-signing needs, copied for its thread: the tools are read on the main thread.
+    struct ResignJob {
+        QString appletPath;
+        QByteArray password;
+        QString privilegedTool;
+        QString extendedAttributeTool;
+        QString codeSigningTool;
+        int waitLimitMs = kAppletWaitLimitMs;
+    };
+    void saveApplet();
+    void toSaveApplet();
+    // The panel's answer: nullopt when it was cancelled.
+    void _didEndSaveSheet(const std::optional<QString>& appletPath);
+    void entered(const QString& text) override;
+    void clickedPrintWithoutSettingsWindow();
+    void _updateEnabledStatesOfSaveApplet();
+    // The re-signing thread's body; the password is overwritten when it returns.
+    static void toRunCmd(ResignJob job);
+    // Runs the program with the arguments (no shell), the input on its standard input, and waits
+    // for it at most kRunShellLimitMs; its output and exit status are not examined.
+    static void runShell(const QString& program, const QStringList& arguments, const QByteArray& input);
+    // The wait limit of the next re-signing (tests shorten it).
+    void setAppletWaitLimitMs(int milliseconds) { m_appletWaitLimitMs = milliseconds; }
 
     void _restorePrintOptionValues(const std::optional<Platform::PlistDict>& options);
     // Canonical form; nullopt while the use-server-setting box is on.
@@ -129,6 +163,8 @@ private:
     int _totalFileType() const;
     quint64 _totalFileSize() const;
     std::optional<Platform::PlistDict> _favoriteContentToSave();
+    QString _appletScript();
+    void _clearEnteredPwd();
 
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<Ui::Option> m_ui;
@@ -143,4 +179,9 @@ private:
     QString m_lastPickedFavoriteTitle;
     // Of the last mouse or key event on "Recipient Settings...", which the click follows.
     Qt::KeyboardModifiers m_destinationButtonModifiers;
+    // Save Applet: whether this framework asks the password and re-signs; the verified password
+    // until the applet is handed to re-signing or the command ends.
+    bool _isMacOS13 = false;
+    QByteArray _enteredPwd;
+    int m_appletWaitLimitMs = kAppletWaitLimitMs;
 };

@@ -231,3 +231,18 @@ std::optional<PanePlugInMgr::Rows> PanePlugInMgr::getStackerInfoList()
 {
     return queryServer(u"getStackerInfoList"_s, &WebServiceClient::getStackerInfoList);
 }
+
+void PanePlugInMgr::getDeviceListInBackground(ServerListWorker::Handler onRows)
+{
+    queryServerInBackground(u"getDeviceList"_s, &WebServiceClient::getDeviceList, std::move(onRows));
+}
+
+void PanePlugInMgr::getFeederInfoListInBackground(ServerListWorker::Handler onRows)
+{
+    queryServerInBackground(u"getFeederInfoList"_s, &WebServiceClient::getFeederInfoList, std::move(onRows));
+}
+
+void PanePlugInMgr::getStackerInfoListInBackground(ServerListWorker::Handler onRows)
+{
+    queryServerInBackground(u"getStackerInfoList"_s, &WebServiceClient::getStackerInfoList, std::move(onRows));
+}

@@ -66,6 +66,8 @@ PanePlugInMgr::~PanePlugInMgr()
 {
     stopPreloadingPanelViews();
     // No list asked in the background reaches a pane once the panes go.
+    for (const std::unique_ptr<ServerListWorker>& worker : m_serverListWorkers)
+        worker->stop();
     m_serverListWorkers.clear();
     // The panes go before the registry that holds their controls; the plug-ins stay loaded.
     _plugInTable.clear();

@@ -61,6 +61,8 @@ public:
     // Tree and panes.
     const PanesTree* panesTreeDictionary();
     static const PanesTreeNode& resolveItem(const PanesTreeNode& item) { return item; }
+    // Dependencies are not followed either way: the node is its own resolution.
+    static const PanesTreeNode& resolveItem(const PanesTreeNode& item, bool /*expandDependency*/) { return item; }
     bool getTabTreeView() const { return _uiTabTreeView; }
     // The pane keys in the order the panes were loaded.
     QStringList paneKeys() const;
@@ -207,11 +209,14 @@ public:
     std::optional<Rows> getDeviceList();
     std::optional<Rows> getFeederInfoList();
     std::optional<Rows> getStackerInfoList();
-    // The job folder list asked on a worker thread, so that a server that does not answer keeps
+    // The same lists asked on a worker thread, so that a server that does not answer keeps
     // nobody waiting: onRows runs on the main thread from its run loop once the query has ended
     // (none when the client answers none), never after the host is gone. The destination's
     // address is taken at the call.
     void getJobFolderListInBackground(ServerListWorker::Handler onRows);
+    void getDeviceListInBackground(ServerListWorker::Handler onRows);
+    void getFeederInfoListInBackground(ServerListWorker::Handler onRows);
+    void getStackerInfoListInBackground(ServerListWorker::Handler onRows);
 
     // The consistency check of an option set, and the special-toner page ranges.
     static bool isPrintOptionConsistencyCheck(const std::optional<Platform::PlistDict>& options);

@@ -15,15 +15,20 @@ ServerListWorker::ServerListWorker(Query query, Handler onRows) : m_onRows(std::
 
 ServerListWorker::~ServerListWorker()
 {
-    m_channel.close();
-    // Leaves the client's wait (a local event loop of the thread) without waiting for its limit.
-    m_thread->quit();
+    stop();
     if (!m_thread->wait(kEndWaitMs)) {
         // Still inside a call that no event loop serves: it ends on its own; its rows reach no one.
         Platform::Log::line(u"###Server list: a query outlives its worker"_s);
         QObject::connect(m_thread.get(), &QThread::finished, m_thread.get(), &QObject::deleteLater);
         m_thread.release();
     }
+}
+
+void ServerListWorker::stop()
+{
+    m_channel.close();
+    // Leaves the client's wait (a local event loop of the thread) without waiting for its limit.
+    m_thread->quit();
 }
 
 void ServerListWorker::takeRows(std::optional<Rows> rows)

@@ -32,6 +32,10 @@ public:
 
     // The rows have been handed over.
     bool isDone() const { return m_done; }
+    // Closes the channel and has the query leave its wait, without waiting for the thread: the
+    // queries of the print service run one at a time, so a host stops all its workers before it
+    // waits for any (one waiting its turn ends only when the one ahead has).
+    void stop();
 
 private:
     void takeRows(std::optional<Rows> rows);

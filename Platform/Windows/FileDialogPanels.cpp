@@ -3,6 +3,8 @@
 #include "Platform/RunLoop.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,39 @@ std::optional<QStringList> runDialog(QFileDialog& dialog)
     return dialog.selectedFiles();
 }
 
+// Lends a view to the dialog below its file chooser, and gives it back to its parent, hidden
+// or shown as it was, when the dialog ends.
+class LentView {
+public:
+    LentView(QFileDialog& dialog, QWidget* view) : m_view(view)
+    {
+        if (!view)
+            return;
+        m_parent = view->parentWidget();
+        m_wasHidden = view->isHidden();
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        if (grid)
+            grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            view->setParent(&dialog);
+        view->show();
+    }
+    ~LentView()
+    {
+        if (!m_view)
+            return;
+        m_view->setParent(m_parent);
+        m_view->setHidden(m_wasHidden);
+    }
+    LentView(const LentView&) = delete;
+    LentView& operator=(const LentView&) = delete;
+
+private:
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_parent;
+    bool m_wasHidden = true;
+};
+
 } // namespace
 
 std::optional<QStringList> FileDialogPanels::runOpenPanel(const OpenPanelRequest& request, QWidget* parent)
@@ -52,6 +87,11 @@ std::optional<QString> FileDialogPanels::runSavePanel(const SavePanelRequest& re
     QFileDialog dialog(parent, request.title, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (request.asSheet)
+        dialog.setWindowModality(Qt::WindowModal);
+    if (request.accessoryView)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const LentView lent(dialog, request.accessoryView);
     setFileTypes(dialog, request.fileTypes);
     if (!request.fileTypes.isEmpty())
         dialog.setDefaultSuffix(request.fileTypes.first());

@@ -1,9 +1,11 @@
 #include "GenericPaneController.h"
 
 #include "Common/DecimalCommaLanguage.h"
+#include "FernQuill/PaneHostKeys.h"
 #include "FernQuill/PpdFileExt.h"
 #include "FernQuill/Windows/PanePlugInMgr.h"
 #include "OptionControls/OptionControlKeys.h"
+#include "OptionControls/OrvalPluginQORAUI+Private.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
 #include "OptionControls/QORAMgr.h"
 #include "OptionControls/UIDescription.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -91,12 +94,16 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
     // the control (unless the first child starts a row of "holizontally" children) and below the
     // children before it; a "holizontally" child shares the row of the one before.
     const double own = ownHeight(entry);
-    // A slider's tick labels lie a row below its height rule, as between child controls.
-    const double sliderLabels = entry.kind == ControlKind::Slider ? 24 : 0;
+    // Below the height rule: a slider's tick labels lie a row lower, as between child controls;
+    // a radio matrix's rows are 24 high where the rule counts 20.
+    const double below = entry.kind == ControlKind::Slider ? 24
+                         : OrvalPluginQORAUIPrivate::isRadio(entry.kind)
+                             ? 4 * double(std::max<qsizetype>(entry.choiceCount(), 0))
+                             : 0;
     const QStringList names =
         isDecimalCommaLanguage() && !entry.otherControlsWW.isEmpty() ? entry.otherControlsWW : entry.otherControls;
     if (names.isEmpty())
-        return own + sliderLabels;
+        return own + below;
     const auto holizontally = [&](qsizetype i) {
         const ControlDescription child = entryOf(ui, names.at(i));
         return child.flag(child.holizontally);
@@ -108,7 +115,7 @@ double GenericPaneController::controlHeight(const ControlDescription& entry, con
         const ControlDescription child = entryOf(ui, names.at(i));
         offset += ownHeight(child) + (child.kind == ControlKind::Slider ? 24 : 0);
     }
-    return std::max(own + sliderLabels, offset);
+    return std::max(own + below, offset);
 }
 
 void GenericPaneController::buildView()
@@ -120,39 +127,64 @@ void GenericPaneController::buildView()
         Platform::Log::line(u"###Generic pane: no UI description for %1"_s.arg(m_pane.panelName));
         return;
     }
+    m_view->setFixedSize(int(kPaneWidth), buildPage(m_view, m_pane, *ui));
+    m_registering = true;
+    m_host->buildPaneUi(*this, *m_bundle);
+    m_registering = false;
+}
+
+int GenericPaneController::buildPage(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui)
+{
     QList<std::pair<ControlDescription, double>> entries;
     double total = 0;
-    for (const QString& name : std::as_const(m_pane.controls)) {
-        const ControlDescription* entry = ui->control(name);
+    for (const QString& name : std::as_const(pane.controls)) {
+        const ControlDescription* entry = ui.control(name);
         if (!entry) {
             Platform::Log::line(u"###Generic pane: no control \"%1\" in the UI description"_s.arg(name));
             continue;
         }
-        const double height = controlHeight(*entry, *ui);
+        const double height = controlHeight(*entry, ui);
         entries.append({*entry, height});
         total += height;
     }
     const QString paneName = m_roleName.isNull() ? m_pane.panelName : m_roleName;
     double top = total;
     for (const auto& [entry, height] : std::as_const(entries)) {
-        auto* control = new OrvalPluginQORAUI(QRectF(0, top - height, kPaneWidth, height), total, m_view);
+        auto* control = new OrvalPluginQORAUI(QRectF(0, top - height, kPaneWidth, height), total, page);
         control->setControlDictionaryPluginBundle(entry, *m_bundle);
         control->updateControl(paneName);
         m_controls << control;
+        if (const auto list = pane.deviceLists.constFind(entry.name); list != pane.deviceLists.cend())
+            m_deviceListControls.append({control, *list});
         top -= height;
     }
-    const int plainHeight = buildPlainControls(int(total));
-    m_view->setFixedSize(int(kPaneWidth), int(total) + plainHeight);
-    m_registering = true;
-    m_host->buildPaneUi(*this, *m_bundle);
-    m_registering = false;
+    const int height = int(total) + buildPlainControls(page, pane.plainControls, int(total));
+    return pane.tabs.empty() ? height : height + buildTabs(page, pane, ui, height);
 }
 
-int GenericPaneController::buildPlainControls(int top)
+int GenericPaneController::buildTabs(QWidget* page, const GenericPaneLayout::Pane& pane, const UIDescription& ui,
+                                     int top)
+{
+    auto* tabs = new QTabWidget(page);
+    if (!pane.tabsInTree)
+        tabs->setProperty(PaneHostKeys::kFocusRingNoneProperty, true);
+    int pageHeight = 0;
+    for (const GenericPaneLayout::Pane& tab : pane.tabs) {
+        auto* tabPage = new QWidget;
+        tabPage->setObjectName(tab.identifier);
+        pageHeight = std::max(pageHeight, buildPage(tabPage, tab, ui));
+        tabs->addTab(tabPage, m_bundle->localizedString(tab.panelName, OptionControlKeys::kUITable));
+    }
+    tabs->setGeometry(0, top, int(kPaneWidth), pageHeight + kTabBarHeight);
+    return tabs->height();
+}
+
+int GenericPaneController::buildPlainControls(QWidget* page,
+                                              const QList<GenericPaneLayout::PlainControl>& plainControls, int top)
 {
     int y = top;
-    for (const GenericPaneLayout::PlainControl& plain : std::as_const(m_pane.plainControls)) {
-        QWidget* widget = makePlainControl(plain);
+    for (const GenericPaneLayout::PlainControl& plain : plainControls) {
+        QWidget* widget = makePlainControl(plain, page);
         widget->setObjectName(plain.mainKeyword);
         widget->move(24, y);
         widget->resize(int(kPaneWidth) - 48, std::max(widget->height(), kPlainRowHeight));
@@ -163,30 +195,30 @@ int GenericPaneController::buildPlainControls(int top)
     return y - top;
 }
 
-QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainControl& plain)
+QWidget* GenericPaneController::makePlainControl(const GenericPaneLayout::PlainControl& plain, QWidget* page)
 {
     using Kind = GenericPaneLayout::PlainControl::Kind;
     switch (plain.kind) {
     case Kind::Popup:
-        return new QComboBox(m_view);
+        return new QComboBox(page);
     case Kind::Slider:
-        return new QSlider(Qt::Horizontal, m_view);
+        return new QSlider(Qt::Horizontal, page);
     case Kind::Checkbox:
-        return new QCheckBox(plain.title, m_view);
+        return new QCheckBox(plain.title, page);
     case Kind::SecureField: {
-        auto* field = new QLineEdit(m_view);
+        auto* field = new QLineEdit(page);
         field->setEchoMode(QLineEdit::Password);
         return field;
     }
     case Kind::TextField:
-        return new QLineEdit(m_view);
+        return new QLineEdit(page);
     case Kind::RadioMatrix:
         break;
     }
     // One cell per choice of the option, in one column; the host titles and binds them.
     const PpdFileExt* ppd = m_host->ppdInformation();
     const qsizetype cells = ppd ? ppd->optionKeywords(plain.mainKeyword).value_or(QStringList()).size() : 0;
-    auto* matrix = new QWidget(m_view);
+    auto* matrix = new QWidget(page);
     auto* group = new QButtonGroup(matrix);
     for (qsizetype i = 0; i < cells; ++i) {
         auto* cell = new QRadioButton(matrix);
@@ -242,6 +274,16 @@ void GenericPaneController::willShow()
         if (auto* popup = qobject_cast<QComboBox*>(built.widget.data()); popup && built.layout.jobFolderList)
             fillWithJobFoldersLater(popup, built.layout.mainKeyword);
     }
+    fillFromDeviceRowsLater();
+}
+
+void GenericPaneController::askWhileShowing(BackgroundQuery query, ServerListWorker::Handler onRows)
+{
+    (m_host->*query)(
+        [this, onRows = std::move(onRows), showing = m_showing](const std::optional<PanePlugInMgr::Rows>& rows) {
+            if (isShowing(showing))
+                onRows(rows);
+        });
 }
 
 bool GenericPaneController::isShowing(quint64 showing) const
@@ -255,11 +297,11 @@ void GenericPaneController::fillWithJobFoldersLater(QComboBox* popup, const QStr
         popup->addItem(kWaitingItem);
         popup->setEnabled(false);
     }
-    m_host->getJobFolderListInBackground([this, popup = QPointer<QComboBox>(popup), mainKeyword,
-                                          showing = m_showing](const std::optional<PanePlugInMgr::Rows>& rows) {
-        if (popup && isShowing(showing))
-            fillWithJobFolders(popup, mainKeyword, rows);
-    });
+    askWhileShowing(&PanePlugInMgr::getJobFolderListInBackground,
+                    [popup = QPointer<QComboBox>(popup), mainKeyword](const std::optional<PanePlugInMgr::Rows>& rows) {
+                        if (popup)
+                            fillWithJobFolders(popup, mainKeyword, rows);
+                    });
 }
 
 void GenericPaneController::fillWithJobFolders(QComboBox* popup, const QString& mainKeyword,

@@ -62,6 +62,93 @@ std::optional<GenericPaneLayout::PlainControl> plainControlOf(const QString& rol
     return control;
 }
 
+const QHash<QString, GenericPaneLayout::DeviceList::Kind>& deviceListNames()
+{
+    using Kind = GenericPaneLayout::DeviceList::Kind;
+    static const QHash<QString, Kind> names{{u"InputSlot"_s, Kind::InputSlot}, {u"OutputTray"_s, Kind::OutputTray},
+                                            {u"Staple"_s, Kind::Staple},       {u"Punch"_s, Kind::Punch},
+                                            {u"Fold"_s, Kind::Fold},           {u"Crease"_s, Kind::Crease}};
+    return names;
+}
+
+// The identifiers of a list of strings; nullopt when it is there in another form.
+std::optional<QStringList> identifiersOf(const PlistValue& value)
+{
+    QStringList identifiers;
+    if (value.isNull())
+        return identifiers;
+    if (!value.isArray())
+        return std::nullopt;
+    for (const PlistValue& identifier : value.toArray()) {
+        if (!identifier.isString())
+            return std::nullopt;
+        identifiers << identifier.toString();
+    }
+    return identifiers;
+}
+
+std::optional<GenericPaneLayout::DeviceList> deviceListOf(const QString& role, const QString& control,
+                                                          const PlistValue& value)
+{
+    const Platform::PlistDict& entry = value.toDict();
+    const PlistValue list = entry.value(u"list"_s);
+    const PlistValue isInputSlot = entry.value(u"isInputSlot"_s);
+    const PlistValue hasTrayInterposer = entry.value(u"hasTrayInterposer"_s);
+    const std::optional<QStringList> preKey = identifiersOf(entry.value(u"preKey"_s));
+    const std::optional<QStringList> suffKey = identifiersOf(entry.value(u"suffKey"_s));
+    if (!value.isDict() || !deviceListNames().contains(list.toString()) ||
+        !(isInputSlot.isNull() || isInputSlot.isBool()) ||
+        !(hasTrayInterposer.isNull() || hasTrayInterposer.isBool()) || !preKey || !suffKey) {
+        logBad(u"role \"%1\" has a device list of the wrong form for \"%2\""_s.arg(role, control));
+        return std::nullopt;
+    }
+    return GenericPaneLayout::DeviceList{deviceListNames().value(list.toString()), isInputSlot.toBool(),
+                                         hasTrayInterposer.toBool(), *preKey, *suffKey};
+}
+
+// A pane or nested tab; a missing "panelName" takes the fallback.
+GenericPaneLayout::Pane paneOf(const QString& role, const Platform::PlistDict& entry, const QString& fallbackName,
+                               int depth)
+{
+    GenericPaneLayout::Pane pane;
+    const PlistValue name = entry.value(u"panelName"_s);
+    pane.panelName = name.isString() ? name.toString() : fallbackName;
+    const PlistValue controls = entry.value(u"controls"_s);
+    for (const PlistValue& control : controls.toArray()) {
+        if (control.isString())
+            pane.controls << control.toString();
+        else
+            logBad(u"role \"%1\" names a control that is no string"_s.arg(role));
+    }
+    const PlistValue plainControls = entry.value(u"plainControls"_s);
+    for (const PlistValue& control : plainControls.toArray()) {
+        if (const std::optional<GenericPaneLayout::PlainControl> plain = plainControlOf(role, control))
+            pane.plainControls << *plain;
+    }
+    const PlistValue deviceLists = entry.value(u"deviceLists"_s);
+    if (!deviceLists.isNull() && !deviceLists.isDict())
+        logBad(u"role \"%1\" has device lists that are no dictionary"_s.arg(role));
+    for (const auto& [control, list] : deviceLists.toDict()) {
+        if (const std::optional<GenericPaneLayout::DeviceList> deviceList = deviceListOf(role, control, list))
+            pane.deviceLists.insert(control, *deviceList);
+    }
+    if (const PlistValue identifier = entry.value(u"identifier"_s); identifier.isString())
+        pane.identifier = identifier.toString();
+    pane.tabsInTree = entry.value(u"tabsInTree"_s) != PlistValue(false);
+    const PlistValue tabs = entry.value(u"tabs"_s);
+    if (!tabs.isNull() && depth >= GenericPaneLayout::kMaxTabDepth) {
+        logBad(u"role \"%1\" nests tabs too deeply"_s.arg(role));
+        return pane;
+    }
+    for (const PlistValue& tab : tabs.toArray()) {
+        if (tab.isDict())
+            pane.tabs.push_back(paneOf(role, tab.toDict(), QString(), depth + 1));
+        else
+            logBad(u"role \"%1\" has a tab that is no dictionary"_s.arg(role));
+    }
+    return pane;
+}
+
 } // namespace
 
 GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
@@ -76,22 +163,7 @@ GenericPaneLayout GenericPaneLayout::fromPlist(const PlistValue& value)
             logBad(u"role \"%1\" is no dictionary"_s.arg(role));
             continue;
         }
-        Pane pane;
-        const PlistValue name = entry.toDict().value(u"panelName"_s);
-        pane.panelName = name.isString() ? name.toString() : role;
-        const PlistValue controls = entry.toDict().value(u"controls"_s);
-        for (const PlistValue& control : controls.toArray()) {
-            if (control.isString())
-                pane.controls << control.toString();
-            else
-                logBad(u"role \"%1\" names a control that is no string"_s.arg(role));
-        }
-        const PlistValue plainControls = entry.toDict().value(u"plainControls"_s);
-        for (const PlistValue& control : plainControls.toArray()) {
-            if (const std::optional<PlainControl> plain = plainControlOf(role, control))
-                pane.plainControls << *plain;
-        }
-        layout.m_panes.insert(role, pane);
+        layout.m_panes.insert(role, paneOf(role, entry.toDict(), role, 0));
     }
     return layout;
 }

@@ -153,11 +153,12 @@ Row measure(const QString& executable, const QString& document, int runs, bool s
     }
     sim.terminate();
     sim.waitForFinished();
-    // Every run asked the destination for its job folders: the silent server did hold a query.
+    // Every run asked the destination for the panes' lists (the job folders, feeders, stackers and
+    // devices, one query at a time): the silent server did hold the first.
     QFile log(home.filePath(u"store/soap.log"_s));
-    const qsizetype queries = log.open(QIODevice::ReadOnly) ? log.readAll().count("getJobFolderList") : 0;
+    const qsizetype queries = log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
     if (queries < runs) {
-        std::fprintf(stderr, "optionwindow: %lld job folder queries for %d runs\n", qlonglong(queries), runs);
+        std::fprintf(stderr, "optionwindow: %lld server list queries for %d runs\n", qlonglong(queries), runs);
         return row;
     }
     std::sort(times.begin(), times.end());

@@ -619,6 +619,12 @@ TEST_F(ProfileFileTest, FilesThatAreNotPlainOrTooLargeGiveNilAndALogLine)
 
 TEST_F(AppPreferenceTest, MissingAppletTemplateLeavesNoTrace)
 {
+    // Every product carries the template: a bundle of the test's own lacks it.
+    const QString bundle = lib(u"NoTemplate.app"_s);
+    writeFile(bundle + u"/Contents/Info.plist"_s,
+              Platform::PropertyList::write(PlistDict{{u"CFBundleIdentifier"_s, u"org.fernharbour.test"_s}}));
+    Platform::Bundle::setMainBundlePath(bundle);
+    Platform::UserDefaults::resetStandardUserDefaults();
     prefs().makeDroplet(lib(u"My.app"_s), u"on open\r"_s);
     const auto folder = Platform::Folders::privateTemporaryFolder();
     ASSERT_TRUE(folder.has_value());

@@ -1,4 +1,5 @@
 #include "Common/StringExtensions.h"
+#include "Platform/ScriptParser.h"
 
 #include "GermanLocale.h"
 #include "Platform/SystemInfo.h"
@@ -176,6 +177,17 @@ TEST(StringExtensions, ToClassicPath)
     EXPECT_EQ(toClassicPath(dir.path() + u"/Folder A/./Inner/"_s), base + u":Folder A:Inner:"_s);
     EXPECT_EQ(toClassicPath(dir.path() + u"/missing"_s), u""_s);
     EXPECT_EQ(toClassicPath(u""_s), u""_s);
+}
+
+TEST(StringExtensions, ToClassicPathWithAColonInANameRoundTrips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bundle = QDir::cleanPath(dir.path()) + u"/A:B.app"_s;
+    ASSERT_TRUE(QDir().mkpath(bundle + u"/Contents"_s));
+    const QString classic = toClassicPath(bundle);
+    EXPECT_TRUE(classic.endsWith(u":A/B.app:"_s)) << classic.toStdString();
+    EXPECT_EQ(Platform::ScriptParser::applicationPath(classic), bundle);
 }
 
 struct SizeCase {

@@ -50,6 +50,36 @@ TEST(PanesTreeTest, BadEntriesAreLoggedAndLeftOut)
     EXPECT_EQ(PanesTree::readFile(u"/nonexistent/tree.plist"_s), std::nullopt);
 }
 
+TEST(PanesTreeTest, OptionSetKeysAreTypedAndWrongTypesLeftOut)
+{
+    Platform::LogCapture log;
+    const PanesTree tree =
+        treeOf("<dict><key>itemName</key><string>CurrentSetting</string>"
+               "  <key>items</key><array>"
+               "    <dict><key>mainAlias</key><string>Quality</string><key>differedWithDefault</key><true/></dict>"
+               "    <dict><key>plugInName</key><string>Color_Simple</string>"
+               "      <key>differedWithDefault</key><false/></dict>"
+               "    <dict><key>itemName</key><integer>2</integer><key>mainAlias</key><true/>"
+               "      <key>plugInName</key><array/><key>differedWithDefault</key><string>YES</string></dict>"
+               "  </array></dict>");
+    ASSERT_EQ(tree.items().size(), 1);
+    const PanesTreeNode& folder = tree.items().first();
+    EXPECT_EQ(folder.itemName, u"CurrentSetting"_s);
+    EXPECT_EQ(folder.mainAlias, std::nullopt);
+    EXPECT_FALSE(folder.differedWithDefault);
+    ASSERT_EQ(folder.items.size(), 3);
+    EXPECT_EQ(folder.items.at(0).mainAlias, u"Quality"_s);
+    EXPECT_TRUE(folder.items.at(0).differedWithDefault);
+    EXPECT_EQ(folder.items.at(1).plugInName, u"Color_Simple"_s);
+    EXPECT_FALSE(folder.items.at(1).differedWithDefault);
+    const PanesTreeNode& wrong = folder.items.at(2);
+    EXPECT_EQ(wrong.itemName, std::nullopt);
+    EXPECT_EQ(wrong.mainAlias, std::nullopt);
+    EXPECT_EQ(wrong.plugInName, std::nullopt);
+    EXPECT_FALSE(wrong.differedWithDefault) << "only a boolean true marks an entry";
+    EXPECT_EQ(log.lines().size(), 4) << log.lines().join(u'\n').toStdString();
+}
+
 TEST(PanesTreeTest, DeepNestingStopsAtTheLimit)
 {
     QByteArray items = "<dict><key>bundleName</key><string>Leaf+Deep</string></dict>";

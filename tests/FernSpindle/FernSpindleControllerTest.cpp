@@ -5,8 +5,10 @@
 
 #include "Common/AppPreference.h"
 #include "Common/PreferenceKeys.h"
+#include "Common/Windows/MenuUtil.h"
 #include "Common/Windows/PrintOrderWinController.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernSpindle/LauncherKeys.h"
 #include "FernSpindle/OptionWinController.h"
 #include "LauncherBundle.h"
@@ -118,6 +120,17 @@ TEST_F(FernSpindleControllerTest, TheWindowShowsItsVersionAndTheMenusTheBundleNa
     }
     EXPECT_TRUE(items.contains(u"Quit FernHarbour"_s)) << items.join(u", "_s).toStdString();
     EXPECT_EQ(controller->window()->windowTitle(), u"FernHarbour"_s);
+}
+
+TEST_F(FernSpindleControllerTest, ThePreferencesItemShowsTheSharedPreferencesWindow)
+{
+    const auto controller = launch();
+    QAction* item = MenuUtil::findMenuItemWithAction(controller->mainMenu(), u"_showPreferencePanel"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(controller->mainMenu()->actions().at(0)->menu()->actions().contains(item)) << "in the application menu";
+    EXPECT_EQ(item->text(), u"MenuItem:preferences"_s) << "retitled by its key (the bundle has no string table)";
+    item->trigger();
+    EXPECT_TRUE(PreferenceWinController::sharedInstance().window()->isVisible());
 }
 
 TEST_F(FernSpindleControllerTest, NextIsEnabledExactlyWhenTheProductHasAChosenRow)

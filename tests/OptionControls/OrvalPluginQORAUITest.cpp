@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -89,6 +90,9 @@ TEST_F(OrvalPluginQORAUITest, NumberControlLayoutAndValues)
     EXPECT_EQ(frame(view->titleLabel()), QRectF(24, 176, 276, 20));
     EXPECT_EQ(frame(field), QRectF(24, 152, 35, 24));
     EXPECT_EQ(frame(view->stepperWidget()), QRectF(59, 152, 24, 24));
+    const QLineEdit* stepperText = view->stepperWidget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(stepperText);
+    EXPECT_FALSE(stepperText->isVisibleTo(view.get())) << "the stepper shows its arrows only, the field the number";
     EXPECT_EQ(frame(view->descLabel()), QRectF(83, 152, 217, 24));
     EXPECT_EQ(view->descLabel()->text(), u"(1 - 999)"_s);
     EXPECT_EQ(field->unit(), 0u);

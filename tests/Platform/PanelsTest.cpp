@@ -63,4 +63,29 @@ TEST_F(PanelsTest, InstalledWindowsAnswerWhenNoResponderDoes)
     Panels::installWindows(nullptr);
 }
 
+TEST_F(PanelsTest, TheRequiredFileTypeIsAppendedToANameWithoutIt)
+{
+    const struct {
+        QStringList types;
+        QString answer;
+        QString chosen;
+    } cases[] = {
+        {{u"app"_s}, u"/tmp/Applet"_s, u"/tmp/Applet.app"_s},
+        {{u"app"_s}, u"/tmp/Applet.app"_s, u"/tmp/Applet.app"_s},
+        {{u"app"_s}, u"/tmp/Applet.APP"_s, u"/tmp/Applet.APP"_s},
+        {{u"app"_s}, u"/tmp/my.app.pdf"_s, u"/tmp/my.app.pdf.app"_s},
+        {{}, u"/tmp/Applet"_s, u"/tmp/Applet"_s},
+    };
+    for (const auto& c : cases) {
+        Panels::setSaveResponder([&](const SavePanelRequest&) -> std::optional<QString> { return c.answer; });
+        SavePanelRequest request;
+        request.fileTypes = c.types;
+        EXPECT_EQ(Panels::runSavePanel(request), c.chosen) << c.answer.toStdString();
+    }
+    Panels::setSaveResponder([](const SavePanelRequest&) -> std::optional<QString> { return std::nullopt; });
+    SavePanelRequest request;
+    request.fileTypes = QStringList{u"app"_s};
+    EXPECT_EQ(Panels::runSavePanel(request), std::nullopt) << "a cancel stays one";
+}
+
 } // namespace

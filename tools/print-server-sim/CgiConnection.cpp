@@ -339,6 +339,8 @@ void CgiConnection::handleRequest()
         status = 405;
     else
         body = answer(command, &status);
+    if (m_scenario.intValue(command, u"no-final-line-end"_s, 0) != 0 && body.endsWith('\n'))
+        body.chop(1);
     status = m_scenario.intValue(command, u"status"_s, status);
     m_store.logCommand(m_number, command.isEmpty() ? u"-"_s : command, status);
     const int delayMs = m_scenario.intValue(command, u"delay-ms"_s, 0);

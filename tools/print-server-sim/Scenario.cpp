@@ -15,6 +15,7 @@ constexpr const char16_t* kKnownKeys[] = {
     u"isstart",
     u"printers",
     u"printer-bytes",
+    u"no-final-line-end",
     u"status",
     u"delay-ms",
     u"pieces",

@@ -12,7 +12,8 @@
 //
 // Reply keys (the CGI side reads them once the request is read): "result" (Y_RESULT), "isstart"
 // (Y_ISSTART), "printers" (names separated by ","), "printer-bytes" (names separated by ",",
-// each given percent-encoded and sent as those bytes, in whatever encoding; wins over "printers"), "status" (HTTP
+// each given percent-encoded and sent as those bytes, in whatever encoding; wins over "printers"),
+// "no-final-line-end" (1: the reply's last line goes without its line end), "status" (HTTP
 // status), "delay-ms" (before replying), "pieces" and "pause-ms" (reply sent in that many pieces with pauses between),
 // "trickle-ms" (the reply's head at once, then its body one byte every that many milliseconds;
 // wins over "pieces" and "pause-ms"), "garbage" (a reply that is no HTTP), "content-length" (0:

@@ -6,6 +6,7 @@
 #include "PrintTo.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPushButton>
@@ -190,6 +191,42 @@ TEST_F(PrintOrderWinControllerTest, SortingByColumn)
     });
     EXPECT_EQ(fileNames(*controller().editedFilePathArray()),
               (QStringList{u"e.png"_s, u"d.jpg"_s, u"c.tif"_s, u"b.ps"_s, u"a.pdf"_s}));
+}
+
+// A name or a date cut short by its column is no use for ordering the rows; the folder, last,
+// takes the width the window leaves.
+TEST_F(PrintOrderWinControllerTest, EveryValueShowsWholeOnItsLine)
+{
+    run(m_paths, [&] {
+        const QTableView* view = table();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            for (int column = 0; column + 1 < view->model()->columnCount(); ++column) {
+                const QString text = view->model()->index(row, column).data().toString();
+                const int needed = view->fontMetrics().horizontalAdvance(text);
+                EXPECT_LT(needed, view->columnWidth(column)) << text.toStdString();
+            }
+        }
+        controller().clickedOK();
+    });
+}
+
+// The header's arrow tells the order the rows are in: none for the order given or made by hand.
+TEST_F(PrintOrderWinControllerTest, TheSortArrowShowsOnlyOverSortedRows)
+{
+    const auto arrowSection = [] { return table()->horizontalHeader()->sortIndicatorSection(); };
+    std::vector<int> sections;
+    run({m_paths.at(3), m_paths.at(0), m_paths.at(2)}, [&] {
+        sections.push_back(arrowSection());
+        table()->sortByColumn(0, Qt::AscendingOrder);
+        sections.push_back(arrowSection());
+        select({2});
+        controller().clickedUp();
+        sections.push_back(arrowSection());
+        controller().clickedOK();
+    });
+    const int none = -1;
+    EXPECT_EQ(sections, (std::vector<int>{none, 0, none})) << "as given, sorted by name, moved by hand";
+    EXPECT_EQ(fileNames(*controller().editedFilePathArray()), (QStringList{u"a.pdf"_s, u"d.jpg"_s, u"c.tif"_s}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Common/AppPreference.h"
 #include "Common/AppUtil.h"
+#include "FernLoft/Windows/AddDestinationController.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernLoft/Windows/HttpAuthWinController.h"
 #include "Platform/Alert.h"
@@ -110,6 +111,7 @@ protected:
         // No worker of this test may hand its result to the next one.
         EXPECT_TRUE(QTest::qWaitFor([] { return HttpAuthWinController::runningWorkers() == 0; }, 15'000));
         EXPECT_TRUE(QTest::qWaitFor([] { return ChooserSheetConroller::runningThreads() == 0; }, 15'000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return AddDestinationController::runningWorkers() == 0; }, 15'000));
         QCoreApplication::processEvents();
         // A step still waiting belongs to this test only.
         for (QTimer* timer : qApp->findChildren<QTimer*>(QStringLiteral("whenTrue"), Qt::FindDirectChildrenOnly))

@@ -1,15 +1,26 @@
 #include "FernQuill/Windows/FernQuillAppDelegate.h"
 
+#include "Common/AppPreference.h"
+#include "Common/PreferenceKeys.h"
 #include "Common/Windows/MenuUtil.h"
+#include "FernLoft/Windows/ChooserSheetConroller.h"
+#include "FernLoft/Windows/PreferenceWinController.h"
 #include "FernQuill/AppKeys.h"
 #include "Platform/Panels.h"
 #include "RunFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -110,6 +121,40 @@ TEST_F(FernQuillAppDelegateTest, DirectPrintSendsEveryFileWithItsOptionsAndQuits
     EXPECT_FALSE(window().isShown());
     EXPECT_FALSE(window().holdsScriptArguments());
     EXPECT_TRUE(QTest::qWaitFor([this] { return m_quits == 1; }, kWaitMs)) << "auto-quit after the last job";
+}
+
+// A direct print shows its progress alone; the menu's window comes back after it unless the
+// application quits.
+TEST_F(FernQuillAppDelegateTest, DirectPrintHidesTheMainWindowWhileItRuns)
+{
+    struct Case {
+        const char* name;
+        bool deactivatedFirst;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"launched for the script: quits", false, false},
+        {"used before: stays", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_delegate.reset();
+        m_delegate = std::make_unique<FernQuillAppDelegate>([this] { ++m_quits; });
+        m_quits = 0;
+        launch();
+        ASSERT_TRUE(m_delegate->mainWindow()->isVisible());
+        if (c.deactivatedFirst)
+            m_delegate->applicationWillResignActive();
+        m_sim.setScenario(u"FQ_IMAGE.delay-ms"_s, u"300"_s);
+        m_delegate->doScriptCommand(directPrint({document(u"a.pdf"_s)}, true));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+        EXPECT_FALSE(m_delegate->mainWindow()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ProgressWinController::sharedInstance().isSending(); }, kWaitMs));
+        QTest::qWait(50);
+        EXPECT_EQ(m_delegate->mainWindow()->isVisible(), c.shownAfter);
+        EXPECT_EQ(m_quits, c.shownAfter ? 0 : 1);
+        m_sim.clearScenario();
+    }
 }
 
 TEST_F(FernQuillAppDelegateTest, DirectPrintShowsThePrintOrderWindowWhoseCancelSendsNothing)
@@ -346,6 +391,163 @@ TEST_F(FernQuillAppDelegateTest, MenusAreLocalisedAndValidated)
     ASSERT_TRUE(waitForShownWindow());
     EXPECT_FALSE(m_delegate->validateMenuItem(u"chooseFiles:"_s)) << "while the option window is shown";
     EXPECT_TRUE(m_delegate->validateMenuItem(u"about:"_s));
+}
+
+TEST_F(FernQuillAppDelegateTest, TheMainWindowShowsEveryMenuTitle)
+{
+    launch();
+    QMainWindow* main = m_delegate->mainWindow();
+    main->resize(200, 100);
+    QApplication::processEvents();
+    QMenuBar* bar = m_delegate->mainMenu();
+    for (QAction* menu : bar->actions())
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(menu))) << menu->text().toStdString();
+    const auto* overflow = bar->findChild<QToolButton*>(u"qt_menubar_ext_button"_s);
+    EXPECT_TRUE(!overflow || !overflow->isVisible()) << "no menu behind the overflow button";
+}
+
+// The main menu is the main window's, so the user works in another window, then opens a menu.
+class FernQuillAppDelegateMenuTest : public FernQuillAppDelegateTest {
+protected:
+    void SetUp() override
+    {
+        FernQuillAppDelegateTest::SetUp();
+        launch();
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        FernQuillAppDelegateTest::TearDown();
+    }
+
+    // Focuses the widget in its window, then makes the main window the active one.
+    void workIn(QWidget* widget)
+    {
+        widget->window()->show();
+        widget->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+        widget->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, kWaitMs));
+        m_delegate->mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->mainWindow()));
+    }
+
+    // The item as its menu shows it: validated as the menu opens.
+    QAction* opened(const QString& action)
+    {
+        QAction* item = MenuUtil::findMenuItemWithAction(m_delegate->mainMenu(), action);
+        EXPECT_NE(item, nullptr) << action.toStdString();
+        for (QAction* top : m_delegate->mainMenu()->actions()) {
+            if (top->menu() && top->menu()->actions().contains(item))
+                emit top->menu()->aboutToShow();
+        }
+        return item;
+    }
+};
+
+TEST_F(FernQuillAppDelegateMenuTest, EditItemsActOnTheFocusedTextField)
+{
+    struct Case {
+        const char* action;
+        QString text;
+        bool selected;
+        QString typed;
+        QString clipboard;
+        bool enabled;
+        QString textAfter;
+        QString clipboardAfter;
+    };
+    const Case cases[] = {
+        {"copy:", u"hello"_s, true, {}, {}, true, u"hello"_s, u"hello"_s},
+        {"copy:", u"hello"_s, false, {}, {}, false, u"hello"_s, {}},
+        {"cut:", u"hello"_s, true, {}, {}, true, {}, u"hello"_s},
+        {"paste:", u"ab"_s, false, {}, u"XY"_s, true, u"abXY"_s, u"XY"_s},
+        {"paste:", u"ab"_s, false, {}, {}, false, u"ab"_s, {}},
+        {"delete:", u"hello"_s, true, {}, {}, true, {}, {}},
+        {"selectAll:", u"hello"_s, false, {}, {}, true, u"hello"_s, {}},
+        {"selectAll:", {}, false, {}, {}, false, {}, {}},
+        {"undo:", u"hello"_s, false, u"!"_s, {}, true, u"hello"_s, {}},
+        {"undo:", u"hello"_s, false, {}, {}, false, u"hello"_s, {}},
+    };
+    for (const Case& c : cases) {
+        const QString action = QString::fromLatin1(c.action);
+        SCOPED_TRACE(std::string(c.action) + " on \"" + c.text.toStdString() + (c.selected ? "\" selected" : "\""));
+        QWidget other;
+        auto* field = new QLineEdit(&other);
+        field->setText(c.text);
+        field->end(false);
+        field->insert(c.typed);
+        if (c.selected)
+            field->selectAll();
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        workIn(field);
+        QAction* item = opened(action);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->isEnabled(), c.enabled);
+        if (!c.enabled)
+            continue;
+        item->trigger();
+        EXPECT_EQ(field->text(), c.textAfter);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboardAfter);
+        if (action == u"selectAll:"_s) {
+            EXPECT_EQ(field->selectedText(), c.text);
+        }
+    }
+}
+
+TEST_F(FernQuillAppDelegateMenuTest, MinimizeMinimizesTheWindowWorkedIn)
+{
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    workIn(field);
+    QAction* minimize = opened(u"performMiniaturize:"_s);
+    ASSERT_NE(minimize, nullptr);
+    EXPECT_TRUE(minimize->isEnabled());
+    minimize->trigger();
+    EXPECT_TRUE(other.isMinimized());
+    EXPECT_FALSE(m_delegate->mainWindow()->isMinimized());
+}
+
+// While the user works in the destination chooser, its own rules decide Delete and Select All.
+TEST_F(FernQuillAppDelegateMenuTest, TheChooserValidatesAndPerformsDeleteAndSelectAll)
+{
+    DestinationInfo destination;
+    destination.setHttpDestinationName(u"Kept"_s);
+    destination.setNbpZone(u"host:8080"_s);
+    destination.setNbpType(u"http"_s);
+    destination.setNbpObject(u"Sample"_s);
+    AppPreference::sharedInstance().saveDestinationInfoList({destination}, PreferenceKeys::kDestinationsHttp);
+    m_delegate->applicationOpenFile(document(u"a.pdf"_s));
+    ASSERT_TRUE(waitForShownWindow());
+    ChooserSheetConroller& chooser = ChooserSheetConroller::sharedInstance();
+    chooser.showSheet(window().window(), [] {});
+    auto* list = chooser.window()->findChild<QTableView*>(u"_dstListView"_s);
+    ASSERT_NE(list, nullptr);
+    list->clearSelection();
+    workIn(list);
+    EXPECT_TRUE(opened(u"selectAll:"_s)->isEnabled()) << "the list has a row";
+    EXPECT_FALSE(opened(u"delete:"_s)->isEnabled()) << "no row selected";
+    list->selectRow(0);
+    QAction* remove = opened(u"delete:"_s);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    EXPECT_TRUE(chooser.destinationsByHttp().isEmpty());
+    EXPECT_FALSE(opened(u"selectAll:"_s)->isEnabled()) << "no rows left";
+    chooser.sheetCancel();
+    window().cancelButton();
+}
+
+TEST_F(FernQuillAppDelegateTest, ThePreferencesItemShowsTheSharedPreferencesWindow)
+{
+    launch();
+    QMenuBar* bar = m_delegate->mainMenu();
+    QAction* item = MenuUtil::findMenuItemWithAction(bar, u"_showPreferencePanel"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Preferences..."_s);
+    EXPECT_TRUE(bar->actions().at(0)->menu()->actions().contains(item)) << "in the application menu";
+    EXPECT_TRUE(m_delegate->validateMenuItem(u"_showPreferencePanel"_s));
+    item->trigger();
+    EXPECT_TRUE(PreferenceWinController::sharedInstance().window()->isVisible());
 }
 
 TEST_F(FernQuillAppDelegateTest, ChosenFilesStartOneRunWithoutAutoQuit)

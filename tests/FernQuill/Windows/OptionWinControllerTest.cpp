@@ -1,20 +1,26 @@
 #include "FernQuill/Windows/OptionWinController.h"
 
 #include "Common/AppPreference.h"
+#include "Common/AppUtil.h"
 #include "Common/FavoriteFile.h"
 #include "Common/PrinterListPath.h"
 #include "FernLoft/Windows/ChooserSheetConroller.h"
 #include "FernQuill/AppKeys.h"
 #include "FernQuill/Conversion/EncDec.h"
 #include "FernQuill/Conversion/PrintOptionConverter.h"
+#include "FernQuill/Windows/ButtonWithPopUpMenu.h"
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
+#include "GermanLocale.h"
 #include "OptionControls/OrvalPluginQORAUI.h"
-#include "OutsideFilePlants.h"
 #include "OptionControls/QORATextField.h"
+#include "OutsideFilePlants.h"
 #include "Platform/UserDefaults.h"
 #include "RefusedFileAlert.h"
 #include "RunFixture.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -22,12 +28,22 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,6 +120,40 @@ TEST_F(OptionWinControllerTest, PrintQueuesWithTheOptionsShown)
     EXPECT_EQ(m_host->checkCount, 1);
     EXPECT_FALSE(window().isShown());
     EXPECT_FALSE(window().holdsScriptArguments());
+}
+
+// The Save Settings button's menu is validated as it opens: Save Applet needs a destination.
+TEST_F(OptionWinControllerTest, SaveAppletIsOfferedOnlyWithADestination)
+{
+    struct Case {
+        const char* name;
+        bool fromScript;
+        bool offered;
+    };
+    for (const Case& c : {Case{"the script's destination", true, true}, Case{"no destination", false, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fromScript) {
+            showForScript({document(u"a.pdf"_s)});
+        } else {
+            m_delegate->applicationOpenFile(document(u"b.pdf"_s));
+            ASSERT_TRUE(waitForShownWindow());
+        }
+        QMenu* menu = child<ButtonWithPopUpMenu>(u"_saveSettingsButton"_s)->popUpMenu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions())
+            EXPECT_EQ(item->isEnabled(), item->objectName() == u"saveApplet:"_s ? c.offered : true)
+                << item->objectName().toStdString();
+        window().cancelButton();
+    }
+}
+
+TEST_F(OptionWinControllerTest, RetrieveAndSpotColorOfferNothing)
+{
+    showForScript({document(u"a.pdf"_s)});
+    EXPECT_FALSE(child<QPushButton>(u"_downloadButton"_s)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(u"_downloadSpotColorButton"_s)->isEnabled());
+    window().cancelButton();
 }
 
 TEST_F(OptionWinControllerTest, PrintFollowsItsRuleAfterTheDestinationPopupIsRebuilt)
@@ -237,10 +287,13 @@ TEST_F(OptionWinControllerTest, ViewStylesMoveTheTabViewBesideTheTree)
     }
     QWidget* shell = window().window();
     QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
-    QTreeWidget* outline = child<QTreeWidget>(u"_outlineView"_s);
+    QTreeView* outline = child<QTreeView>(u"_outlineView"_s);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), u"Page"_s);
-    EXPECT_EQ(outline->topLevelItemCount(), 2);
+    ASSERT_NE(outline->model(), nullptr);
+    EXPECT_EQ(outline->model()->rowCount(), 2);
+    outline->setCurrentIndex(outline->model()->index(1, 0));
+    EXPECT_EQ(tabs->currentIndex(), 1) << "an entry brings its pane to the front";
     EXPECT_EQ(outline->columnWidth(0), 230) << "German";
     EXPECT_EQ(tabs->geometry().x(), 220) << "the tab tree starts as a tree";
     EXPECT_TRUE(outline->isVisibleTo(shell));
@@ -364,6 +417,17 @@ protected:
         window().selectFavoritePopup();
     }
 };
+
+TEST_F(OptionWinControllerFavoriteTest, TheSheetTextsHaveEntriesInTheStringTable)
+{
+    const QString path = BSPrincipalBundle().pathForResource(u"Localizable"_s, u"strings"_s);
+    const std::optional<Platform::PlistValue> table = Platform::PropertyList::readFile(path);
+    ASSERT_TRUE(table && table->isDict()) << path.toStdString();
+    for (const QString& key :
+         {AppKeys::kStrFavoriteName, AppKeys::kStrComment, AppKeys::kStrSaveFavorite, AppKeys::kStrSave,
+          AppKeys::kStrCancel, AppKeys::kStrPlaceholderMaxChars, AppKeys::kStrUntitled})
+        EXPECT_TRUE(table->toDict().contains(key)) << key.toStdString();
+}
 
 TEST_F(OptionWinControllerFavoriteTest, RecipientSettingsOpensTheChooserOrWithAltTheSaveSheet)
 {
@@ -602,6 +666,29 @@ TEST_F(OptionWinControllerWithPanesTest, TheWindowShowsWhileTheServerKeepsTheJob
     EXPECT_FALSE(window().isShown());
 }
 
+// The same for the device rows of the tray and finisher popups, which keep the choices and
+// values they had while the server holds the rows back.
+TEST_F(OptionWinControllerWithPanesTest, TheWindowShowsWhileTheServerKeepsTheDeviceRowsBack)
+{
+    const QStringList held{u"getFeederInfoList"_s, u"getStackerInfoList"_s, u"getPrePostDeviceList"_s};
+    for (const QString& operation : held)
+        m_sim.setScenario(operation + u".delay-ms"_s, QString::number(10 * kWaitMs));
+    showForScript({document(u"a.pdf"_s)});
+    const auto asked = [&] {
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const QString& operation) { return !m_sim.soapLog().filter(operation).isEmpty(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(asked, kWaitMs)) << m_sim.soapLog().join(u'|').toStdString();
+    for (const QString& keyword : {u"Staple"_s, u"Punch"_s, u"Fold"_s, u"CreaseMode"_s}) {
+        EXPECT_FALSE(optionControl(keyword)->isHidden()) << keyword.toStdString();
+        EXPECT_EQ(optionControl(keyword)->getStringValue(), u"None"_s) << keyword.toStdString();
+    }
+    EXPECT_EQ(optionControl(u"OutputBin"_s)->popupButtonWidget()->count(), 3);
+    EXPECT_EQ(optionControl(u"VKInputSlot"_s)->getStringValue(), u"AutoSelect"_s);
+    window().cancelButton();
+    EXPECT_FALSE(window().isShown());
+}
+
 // A profile chosen in the option window's profile popup: the panes show its values, with the
 // rules, and the job is sent with them.
 TEST_F(OptionWinControllerWithPanesTest, AChosenProfileSetsThePanesValues)
@@ -660,6 +747,262 @@ TEST_F(OptionWinControllerWithPanesTest, PrintQueuesWhatThePanesShow)
     ASSERT_TRUE(waitForJobs(1));
     const QByteArray options = m_sim.jobFile(1, u"options.txt"_s);
     EXPECT_TRUE(options.contains("CL_COLMD=2&")) << options.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What a pane shows, as the user sees it: the controls that take input or show a text or an
+// image, each by the part it paints, in the pane's coordinates. A label paints its text or image
+// as aligned in it, a checkbox or radio button its mark and title, a slider its groove, handle and
+// tick marks; the other controls paint their whole frame. The parts inside a composite control
+// (a spin box's line edit, a calendar's buttons) belong to it.
+struct ShownControl {
+    QWidget* widget;
+    QRect frame;
+};
+
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QCalendarWidget*>(widget);
+}
+
+QRect paintedRect(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (!label->pixmap().isNull())
+            return QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                       label->pixmap().deviceIndependentSize().toSize(), label->contentsRect());
+        return label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(), int(label->alignment()),
+                                            label->isEnabled(), label->text());
+    }
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+        const QSize hint = widget->sizeHint();
+        return QRect(0, (widget->height() - hint.height()) / 2, std::min(hint.width(), widget->width()),
+                     std::min(hint.height(), widget->height()));
+    }
+    if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.subControls = QStyle::SC_All;
+        QRect painted;
+        for (QStyle::SubControl part : {QStyle::SC_SliderGroove, QStyle::SC_SliderHandle, QStyle::SC_SliderTickmarks})
+            painted |= slider->style()->subControlRect(QStyle::CC_Slider, &option, part, slider);
+        return painted & slider->rect();
+    }
+    return widget->rect();
+}
+
+std::vector<ShownControl> shownControls(QWidget* pane)
+{
+    std::vector<ShownControl> controls;
+    for (QWidget* widget : pane->findChildren<QWidget*>()) {
+        if (!isControl(widget) || !widget->isVisibleTo(pane))
+            continue;
+        bool inner = false;
+        for (QWidget* up = widget->parentWidget(); up && up != pane; up = up->parentWidget())
+            inner = inner || isControl(up);
+        const QRect painted = paintedRect(widget);
+        if (!inner && !painted.isEmpty())
+            controls.push_back({widget, painted.translated(widget->mapTo(pane, QPoint(0, 0)))});
+    }
+    return controls;
+}
+
+std::string describe(const ShownControl& control)
+{
+    const auto* label = qobject_cast<const QLabel*>(control.widget);
+    const auto* button = qobject_cast<const QAbstractButton*>(control.widget);
+    const QString text = label ? label->text() : button ? button->text() : QString();
+    return (QString::fromLatin1(control.widget->metaObject()->className()) + u" \""_s + text + u"\" at "_s +
+            QString::number(control.frame.x()) + u","_s + QString::number(control.frame.y()) + u" "_s +
+            QString::number(control.frame.width()) + u"x"_s + QString::number(control.frame.height()))
+        .toStdString();
+}
+
+// The widest line of a label's text.
+int textWidth(const QLabel& label)
+{
+    int widest = 0;
+    for (const QString& line : label.text().split(QRegularExpression(u"[\r\n]"_s)))
+        widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+class OptionWinControllerLayoutTest : public OptionWinControllerWithPanesTest,
+                                      public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "de")
+            Platform::UserDefaults::standardUserDefaults().setObject(Platform::PlistArray{u"de"_s},
+                                                                     u"AppleLanguages"_s);
+        OptionWinControllerWithPanesTest::SetUp();
+    }
+};
+
+TEST_P(OptionWinControllerLayoutTest, EveryPaneShowsItsTextsWholeAndNoControlOverAnother)
+{
+    std::optional<GermanLocale> german;
+    if (std::string(GetParam()) == "de") {
+        german.emplace();
+        ASSERT_TRUE(german->isSet()) << "the German locale is not installed";
+    }
+    showForScript({document(u"a.pdf"_s)});
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    ASSERT_GT(tabs->count(), 0);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        SCOPED_TRACE(tabs->widget(i)->objectName().toStdString());
+        // A pane taller than the tab scrolls in it.
+        auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(i));
+        ASSERT_NE(scroll, nullptr);
+        QWidget* pane = scroll->widget();
+        EXPECT_LE(pane->width(), scroll->viewport()->width()) << "no sideways scrolling";
+        const int leftBand = pane->x();
+        const int rightBand = scroll->viewport()->width() - pane->x() - pane->width();
+        EXPECT_LE(std::abs(leftBand - rightBand), 1) << "centred, not leaving a band on one side";
+        const std::vector<ShownControl> controls = shownControls(pane);
+        EXPECT_FALSE(controls.empty());
+        for (const ShownControl& control : controls) {
+            if (const auto* label = qobject_cast<const QLabel*>(control.widget); label && label->pixmap().isNull()) {
+                EXPECT_LE(textWidth(*label), label->width()) << describe(control);
+            }
+            EXPECT_TRUE(pane->rect().contains(control.frame)) << describe(control) << " leaves the pane";
+        }
+        for (size_t a = 0; a < controls.size(); ++a) {
+            for (size_t b = a + 1; b < controls.size(); ++b) {
+                EXPECT_FALSE(controls[a].frame.intersects(controls[b].frame))
+                    << describe(controls[a]) << " and " << describe(controls[b]);
+            }
+        }
+    }
+    window().cancelButton();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionWinControllerLayoutTest, ::testing::Values("en", "de"));
+
+// The text of each row below the parent.
+QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        texts << model->index(row, 0, parent).data().toString();
+    return texts;
+}
+
+// The control of the option in the option window.
+OrvalPluginQORAUI* controlOf(const QString& keyword)
+{
+    for (OrvalPluginQORAUI* control :
+         OptionWinController::sharedInstance().window()->findChildren<OrvalPluginQORAUI*>()) {
+        if (control->mainKeyword() == keyword)
+            return control;
+    }
+    ADD_FAILURE() << keyword.toStdString();
+    return nullptr;
+}
+
+// The tab widget nested in the page of the option window's pane (which its scroll area holds).
+QTabWidget* nestedIn(const QString& paneKey)
+{
+    QWidget* page = OptionWinController::sharedInstance().window()->findChild<QWidget*>(paneKey);
+    if (auto* scroll = qobject_cast<QScrollArea*>(page))
+        page = scroll->widget();
+    return page ? page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TEST_F(OptionWinControllerWithPanesTest, TheTreeListsTheSamplePanesAndTheirNestedTabs)
+{
+    QWidget* shell = window().window();
+    auto* outline = child<QTreeView>(u"_outlineView"_s);
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    ASSERT_TRUE(outline->isVisibleTo(shell));
+    const QAbstractItemModel* model = outline->model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(rowTexts(model), (QStringList{u"Paper"_s, u"Layout"_s, u"Color"_s, u"Finishing"_s}));
+    const QModelIndex layout = model->index(1, 0);
+    const QModelIndex color = model->index(2, 0);
+    EXPECT_EQ(rowTexts(model, layout), (QStringList{u"Crease"_s, u"Gloss"_s, u"Delivery"_s}));
+    EXPECT_EQ(rowTexts(model, color), (QStringList{u"Special toner"_s, u"Blank pages"_s}));
+    EXPECT_FALSE(model->hasChildren(model->index(0, 0))) << "the paper pane's tabs are kept out";
+    EXPECT_FALSE(model->hasChildren(model->index(1, 0, layout)));
+    ASSERT_NE(nestedIn(u"Page"_s), nullptr);
+    EXPECT_FALSE(nestedIn(u"Page"_s)->tabBar()->isHidden()) << "an excluded tab widget keeps its tabs";
+    ASSERT_NE(nestedIn(u"Layout"_s), nullptr);
+    EXPECT_TRUE(nestedIn(u"Layout"_s)->tabBar()->isHidden());
+
+    outline->setCurrentIndex(model->index(1, 0, layout));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(controlOf(u"Gloss"_s)->isVisibleTo(shell)) << "the flattened entry shows its nested tab";
+    EXPECT_FALSE(controlOf(u"CreasePosition1"_s)->isVisibleTo(shell));
+    outline->setCurrentIndex(model->index(1, 0, color));
+    outline->setCurrentIndex(color);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(controlOf(u"QZSRGBAuto"_s)->isVisibleTo(shell)) << "the pane's own nested tab comes with it";
+    EXPECT_TRUE(controlOf(u"ColorModel"_s)->isVisibleTo(shell));
+    EXPECT_FALSE(controlOf(u"NoBlankPages"_s)->isVisibleTo(shell));
+}
+
+// The Sample's panes in a product that starts with tabs only: its Info.plist turns the tree off.
+class OptionWinControllerTabsOnlyTest : public RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        const QDir sample(QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents"_s);
+        const QString contents = m_bundle.filePath(u"TabsOnly.app/Contents"_s);
+        ASSERT_TRUE(QDir().mkpath(contents));
+        for (const QString& name : sample.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != u"Info.plist"_s) {
+                ASSERT_TRUE(QFile::link(sample.filePath(name), contents + u'/' + name));
+            }
+        }
+        QFile in(sample.filePath(u"Info.plist"_s));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray info = in.readAll();
+        const qsizetype key = info.indexOf("<key>QZTabTreeView</key>");
+        ASSERT_GE(key, 0);
+        info.replace(info.indexOf("<true/>", key), 7, "<false/>");
+        QFile out(contents + u"/Info.plist"_s);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(info);
+        out.close();
+        Platform::Bundle::setMainBundlePath(m_bundle.filePath(u"TabsOnly.app"_s));
+        launch();
+    }
+    bool usesFakePanes() const override { return false; }
+
+    QTemporaryDir m_bundle;
+};
+
+TEST_F(OptionWinControllerTabsOnlyTest, TheTreeIsBuiltWhenTheUserFirstAsksForIt)
+{
+    QWidget* shell = window().window();
+    auto* outline = child<QTreeView>(u"_outlineView"_s);
+    QTabWidget* tabs = child<QTabWidget>(u"_tabView"_s);
+    EXPECT_FALSE(outline->isVisibleTo(shell));
+    EXPECT_EQ(outline->model(), nullptr);
+    EXPECT_TRUE(tabs->tabBar()->isVisibleTo(shell));
+    ASSERT_NE(nestedIn(u"Layout"_s), nullptr);
+    EXPECT_FALSE(nestedIn(u"Layout"_s)->tabBar()->isHidden()) << "nested tabs are reached by their own bar";
+
+    auto* style = child<QComboBox>(u"_viewStyle"_s);
+    style->setCurrentIndex(style->findData(OptionWinController::kViewStyleTree));
+    window().setupViewStylePopupButton();
+    ASSERT_NE(outline->model(), nullptr);
+    EXPECT_EQ(rowTexts(outline->model()).size(), 4);
+    EXPECT_TRUE(nestedIn(u"Layout"_s)->tabBar()->isHidden());
 }
 
 } // namespace

@@ -40,10 +40,10 @@ TEST_F(PanePlugInMgrTest, LoadsEachSamplePaneOncePerRole)
     EXPECT_TRUE(mgr.panelNameOfBundleName(u"Missing"_s).isNull());
     EXPECT_EQ(mgr.isPOD(), u"DOM"_s);
     EXPECT_EQ(mgr.getUIFilePath(), kSample + u"/Contents/Resources/DOM.plist"_s);
-    EXPECT_FALSE(mgr.getTabTreeView());
+    EXPECT_TRUE(mgr.getTabTreeView()) << "the Sample shows the tab tree";
     EXPECT_FALSE(mgr.isHiddenDuplex());
     ASSERT_NE(mgr.panesTreeDictionary(), nullptr);
-    EXPECT_EQ(mgr.panesTreeDictionary()->items().size(), 4);
+    EXPECT_EQ(mgr.panesTreeDictionary()->items().size(), 5) << "the option-set folder and the four panes";
     ASSERT_NE(mgr.ppdInformation(), nullptr);
 
     // Loading again adds nothing.

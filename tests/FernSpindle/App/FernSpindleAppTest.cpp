@@ -14,18 +14,22 @@
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 #include "SampleDocument.h"
+#include "ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -292,5 +296,189 @@ TEST_F(FernSpindleHandOverTest, AProductThatNeverTakesTheDocumentsLeavesTheLaunc
     EXPECT_EQ(controller->filePathList().size(), 1) << "the documents stay";
     EXPECT_TRUE(controller->nextButton()->isEnabled());
 }
+
+// A virtual X server on a free display for the test's own: the printing application's windows
+// are another process's, so Print can only be pressed as a person would, through the server.
+class VirtualDisplay {
+public:
+    static std::optional<QString> missingProgram()
+    {
+        for (const QString& program : {u"Xvfb"_s, u"xdotool"_s}) {
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return program;
+        }
+        return std::nullopt;
+    }
+
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5'000);
+        }
+    }
+
+    // The server writes the display it took to its standard output.
+    bool start()
+    {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(u"Xvfb"_s,
+                       {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+        QByteArray number;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                number += m_server.readAllStandardOutput();
+                return number.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            kWaitMs);
+        bool numeric = false;
+        number.trimmed().toInt(&numeric);
+        m_display = u":"_s + QString::fromLatin1(number.trimmed());
+        return ready && numeric && m_server.state() == QProcess::Running;
+    }
+
+    const QString& display() const { return m_display; }
+
+    // xdotool's output on this display; nullopt when it failed.
+    std::optional<QString> xdotool(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, m_display);
+        process.setProcessEnvironment(environment);
+        process.start(u"xdotool"_s, arguments);
+        if (!process.waitForFinished(10'000) || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The printing application's shown windows.
+    QStringList shownWindows() const
+    {
+        return xdotool({u"search"_s, u"--onlyvisible"_s, u"--classname"_s, u"^FernQuill$"_s})
+            .value_or(QString())
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The first shown window of the printing application that is not among the earlier ones (a
+    // running copy shows its menu's window as well), once there is one.
+    QString waitForWindow(const QStringList& earlier) const
+    {
+        QString window;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const QString& candidate : shownWindows()) {
+                    if (!earlier.contains(candidate)) {
+                        window = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWaitMs);
+        return shown ? window : QString();
+    }
+
+    // A click just inside the window's bottom-right corner, where the option window keeps Print.
+    bool clickBottomRight(const QString& window) const
+    {
+        int width = 0;
+        int height = 0;
+        for (const QString& line :
+             xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).value_or(QString()).split(u'\n')) {
+            if (line.startsWith(u"WIDTH="_s))
+                width = line.mid(6).toInt();
+            else if (line.startsWith(u"HEIGHT="_s))
+                height = line.mid(7).toInt();
+        }
+        return width > 0 && height > 0 &&
+               xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(width - 24),
+                        QString::number(height - 20), u"click"_s, u"1"_s})
+                   .has_value();
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Next, then Print in the product's option window on a virtual display, until the job reaches
+// the simulator: with the product already running, and with Next starting it.
+class FernSpindleJobTest : public FernSpindleHandOverTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> missing = VirtualDisplay::missingProgram())
+            GTEST_SKIP() << missing->toStdString() << " is not installed; Print cannot be pressed in another process";
+        FernSpindleHandOverTest::SetUp();
+        ASSERT_TRUE(m_display.start()) << "the virtual X server did not start";
+        m_env.emplace_back(std::make_unique<ScopedEnv>("DISPLAY", m_display.display()));
+        m_env.emplace_back(std::make_unique<ScopedEnv>("QT_QPA_PLATFORM", u"xcb"_s));
+    }
+
+    // Print, again while no request reached the simulator (a click the new window did not take).
+    bool pressPrint(const QStringList& earlierWindows)
+    {
+        const QString window = m_display.waitForWindow(earlierWindows);
+        for (int attempt = 0; !window.isEmpty() && attempt < 3; ++attempt) {
+            if (m_display.clickBottomRight(window) &&
+                QTest::qWaitFor([&] { return !m_sim.commandLog().isEmpty(); }, 10'000))
+                return true;
+        }
+        return false;
+    }
+
+    VirtualDisplay m_display;
+    std::vector<std::unique_ptr<ScopedEnv>> m_env;
+};
+
+TEST_P(FernSpindleJobTest, NextDeliversTheJobToTheSimulator)
+{
+    const bool running = GetParam();
+    const QString quill = QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents/MacOS/FernQuill"_s;
+    QProcess* runningQuill = nullptr;
+    if (running) {
+        runningQuill = &start(quill);
+        ASSERT_TRUE(waitForLine(u"###### FernQuill listening"_s)) << logText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.shownWindows().isEmpty(); }, kWaitMs))
+            << "the running copy shows its menu's window";
+    }
+    const QByteArray document("%PDF-1.4\n% to the print server\n%%EOF\n");
+    const auto controller = launch({writeSampleDocument(m_dir, u"job.pdf"_s, document)});
+    const QStringList earlierWindows = m_display.shownWindows();
+    Platform::LogCapture log;
+    controller->clickedNextButton();
+    rememberListFile(log);
+    pid_t started = running ? pid_t(runningQuill->processId()) : 0;
+    if (!running) {
+        m_otherPids = processesStartedWith(quill, QByteArray(Platform::Log::kLogFileVariable) + '=' +
+                                                      QFile::encodeName(m_log.path()));
+        if (m_otherPids.size() == 1)
+            started = m_otherPids.front();
+    }
+    ASSERT_EQ(m_terminated, 1) << log.lines().join(u'\n').toStdString();
+    ASSERT_NE(started, pid_t(0)) << "one copy started";
+    ASSERT_TRUE(waitForLine(u"###### option window shown"_s)) << logText().toStdString();
+
+    ASSERT_TRUE(pressPrint(earlierWindows)) << "Print was not taken\n" << logText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sim.jobFile(1, u"end"_s).isEmpty(); }, kWaitMs))
+        << m_sim.commandLog().join(u'\n').toStdString() << '\n'
+        << logText().toStdString();
+    EXPECT_EQ(m_sim.jobFile(1, u"end"_s), "FQ_END");
+    EXPECT_EQ(m_sim.jobFile(1, u"document"_s), document);
+    EXPECT_TRUE(m_sim.jobFile(1, u"start.body"_s).contains("X_PRINTER=Sample&"))
+        << "the job goes to the printer of the destination the launcher handed over: "
+        << m_sim.jobFile(1, u"start.body"_s).toStdString();
+    EXPECT_EQ(countLines(u"###### alert:"_s), 0) << logText().toStdString();
+
+    ::kill(started, SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(started)); }, kWaitMs));
+    m_otherPids.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductRunningOrStarted, FernSpindleJobTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("WhenItRuns") : std::string("WhenItMustStart");
+                         });
 
 } // namespace
