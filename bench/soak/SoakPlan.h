@@ -11,8 +11,8 @@
 // application one way, some with a fault of the print server and some with a burst of documents
 // sent while the run is being sent. The same seed gives the same plan.
 
-// How a run's documents reach the application. The applet runner joins this list as a carrier of
-// its own once it exists: SoakHost then gains the call that hands it the run's documents.
+// How a run's documents reach the application. The applet runner is to join this list as a
+// carrier of its own, with a call of SoakHost that starts it with the run's documents.
 enum class Carrier {
     DropFilesDirect, // "drop files" with "isPrintWithoutDlg": no window
     DropFilesWindow, // "drop files" that shows the option window, whose Print the soak presses
