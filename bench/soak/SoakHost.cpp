@@ -27,7 +27,8 @@ namespace {
 constexpr int kSliceMs = 5;
 // Print is pressed at most this often while the window stays shown (an alert may hold it).
 constexpr int kPrintPressMs = 250;
-constexpr int kHandOverLimitMs = 60'000;
+// For the launcher's and the applet's processes.
+constexpr int kProcessLimitMs = 60'000;
 
 void setChecked(QWidget* window, const QString& name, bool checked)
 {
@@ -92,20 +93,37 @@ std::optional<Platform::ScriptCommand::Verdict> SoakHost::dropFiles(const Platfo
 bool SoakHost::handOver(const QString& program, const QString& destinationText, const QStringList& documents,
                         QString* listFile, QString* error)
 {
-    QProcess launcher;
-    launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    launcher.start(program, QStringList{m_bundlePath, destinationText} + documents);
-    const bool ended = runEventsUntil([&] { return launcher.state() == QProcess::NotRunning; }, kHandOverLimitMs);
-    if (!ended) {
-        launcher.kill();
-        launcher.waitForFinished();
-    }
-    const QStringList lines = QString::fromUtf8(launcher.readAllStandardOutput()).split(u'\n');
+    QString output;
+    const bool opened = runProcess(program, QStringList{m_bundlePath, destinationText} + documents, &output);
+    const QStringList lines = output.split(u'\n');
     *listFile = lines.value(0);
-    if (ended && launcher.exitStatus() == QProcess::NormalExit && launcher.exitCode() == 0)
+    if (opened)
         return true;
     *error = u"the hand-over failed: "_s + lines.mid(1).join(u' ').trimmed();
     return false;
+}
+
+bool SoakHost::runApplet(const QString& appletPath, const QStringList& documents, QString* error)
+{
+    QString output;
+    if (runProcess(appletPath + u"/Contents/MacOS/AppletRunner"_s, documents, &output))
+        return true;
+    *error = u"the applet's runner failed"_s;
+    return false;
+}
+
+bool SoakHost::runProcess(const QString& program, const QStringList& arguments, QString* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    const bool ended = runEventsUntil([&] { return process.state() == QProcess::NotRunning; }, kProcessLimitMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    *output = QString::fromUtf8(process.readAllStandardOutput());
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void SoakHost::runEvents(int ms)

@@ -44,6 +44,10 @@ public:
     bool handOver(const QString& program, const QString& destinationText, const QStringList& documents,
                   QString* listFile, QString* error);
 
+    // A saved applet's runner with the documents, run to its end; false with the reason when it
+    // failed (the application refused them, or did not answer).
+    bool runApplet(const QString& appletPath, const QStringList& documents, QString* error);
+
     // Runs the events for the time, pressing Print in the option window when it shows.
     void runEvents(int ms);
     // Runs the events until the predicate holds or the limit is reached; whether it held.
@@ -60,6 +64,9 @@ public:
 
 private:
     void pressPrintIfShown();
+    // Runs the program to its end while the events run, its standard output to *output; false
+    // when it failed or did not end within the limit.
+    bool runProcess(const QString& program, const QStringList& arguments, QString* output);
 
     QString m_bundlePath;
     std::unique_ptr<FernQuillAppDelegate> m_delegate;

@@ -56,7 +56,10 @@ SoakPlan::SoakPlan(int jobs, std::uint64_t seed) : m_random(seed)
         Run run;
         run.number = int(m_runs.size()) + 1;
         const int roll = carrier(m_random);
-        run.carrier = roll < 55 ? Carrier::DropFilesDirect : roll < 75 ? Carrier::DropFilesWindow : Carrier::HandOver;
+        run.carrier = roll < 45   ? Carrier::DropFilesDirect
+                      : roll < 65 ? Carrier::DropFilesWindow
+                      : roll < 85 ? Carrier::HandOver
+                                  : Carrier::Applet;
         run.documents = documents(std::min(count(m_random), jobs - planned), planned);
         if (faulted(m_random)) {
             run.fault = fault();
@@ -115,6 +118,8 @@ const char* SoakPlan::carrierName(Carrier carrier)
         return "drop files, option window";
     case Carrier::HandOver:
         return "hand-over";
+    case Carrier::Applet:
+        return "applet";
     }
     return "";
 }

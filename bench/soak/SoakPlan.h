@@ -11,12 +11,14 @@
 // application one way, some with a fault of the print server and some with a burst of documents
 // sent while the run is being sent. The same seed gives the same plan.
 
-// How a run's documents reach the application. The applet runner is to join this list as a
-// carrier of its own, with a call of SoakHost that starts it with the run's documents.
+// How a run's documents reach the application.
 enum class Carrier {
     DropFilesDirect, // "drop files" with "isPrintWithoutDlg": no window
     DropFilesWindow, // "drop files" that shows the option window, whose Print the soak presses
     HandOver,        // the launcher's hand-over: a printer-list file and an "open" command
+    // A saved applet's runner (direct print), never in a burst: a refused runner waits on its
+    // alert.
+    Applet,
 };
 
 // Where in a job the fault strikes.

@@ -6,6 +6,9 @@
 // peak memory compared at the end. See bench/README.md.
 //
 //   soak [JOBS] [SEED]    (default 200 jobs and a seed of the moment; the seed is printed)
+#include "Common/AppPreference.h"
+#include "Common/StringExtensions.h"
+#include "FernQuill/AppletScript.h"
 #include "FernQuill/Jobs/TaskObject.h"
 #include "Platform/Bundle.h"
 #include "Platform/HttpStream.h"
@@ -42,6 +45,7 @@ constexpr int kRunLimitMs = 300'000;
 // A run has ended once the application has been idle this long.
 constexpr int kIdleMs = 400;
 constexpr int kSettleMs = 60'000;
+constexpr int kAppletSavedMs = 60'000;
 constexpr int kRssBaselineJobs = 20;
 constexpr qint64 kRssGrowthKiB = 8 * 1024;
 // The address sanitizer's allocator keeps freed blocks and their shadow for a while: there the
@@ -177,7 +181,7 @@ public:
     {
         if (!QDir().mkpath(QDir(m_work).filePath(u"store"_s)) || !QDir().mkpath(documentFolder()))
             return false;
-        return m_server.start(QStringLiteral(FERN_PRINT_SERVER_SIM), error) && m_host.start(error);
+        return m_server.start(QStringLiteral(FERN_PRINT_SERVER_SIM), error) && m_host.start(error) && saveApplet(error);
     }
     SoakHost& host() { return m_host; }
     const SoakTally& tally() const { return m_tally; }
@@ -272,11 +276,34 @@ private:
         return m_host.isSending() && m_host.fileBeingSent() == run.documents[size_t(run.burstAtJob)].name;
     }
 
+    QString appletPath() const { return QDir(m_work).filePath(u"Soak.app"_s); }
+
+    // The applet of the runs it carries: a direct print to the simulator. Saved as the option
+    // window saves one; it is in place once its launcher file is.
+    bool saveApplet(QString* error)
+    {
+        AppletScriptSettings settings;
+        settings.destinationText = destinationText();
+        settings.applicationPath = toClassicPath(QStringLiteral(FERN_SAMPLE_BUNDLE));
+        settings.direct = true;
+        settings.passPrintOrderDlg = true;
+        AppPreference::sharedInstance().makeDroplet(appletPath(), appletScript(settings, true));
+        const QString launcher = QDir(m_work).filePath(u"Soak.desktop"_s);
+        if (m_host.runEventsUntil([&] { return QFile::exists(launcher); }, kAppletSavedMs))
+            return true;
+        *error = u"the applet was not saved: "_s + appletPath();
+        return false;
+    }
+
     bool send(Carrier carrier, SoakTally::Command& command, QString* listFile, QString* failure)
     {
         QStringList paths;
         for (const Document& document : command.documents)
             paths << pathOf(document);
+        if (carrier == Carrier::Applet) {
+            command.accepted = m_host.runApplet(appletPath(), paths, failure);
+            return command.accepted;
+        }
         if (carrier == Carrier::HandOver) {
             command.accepted =
                 m_host.handOver(QStringLiteral(FERN_SOAK_HANDOVER), destinationText(), paths, listFile, failure);
