@@ -1,9 +1,9 @@
 // The seeded soak: hundreds of jobs of mixed sizes, in runs of one to three documents, carried to
 // the Sample product's printing application as "drop files" commands through its endpoint (some
-// through the option window, some in bursts while a run is sent) and by the launcher's hand-over,
-// to the print-server simulator, with a fault of the server in about one job in four. Every job
-// is counted, the invariants checked after each run, and the process's descriptors, threads and
-// peak memory compared at the end. See bench/README.md.
+// through the option window, some in bursts while a run is sent), by the launcher's hand-over and
+// by a saved applet's runner, to the print-server simulator, with a fault of the server in about
+// one job in four. Every job is counted, the invariants checked after each run, and the process's
+// descriptors, threads and peak memory compared at the end. See bench/README.md.
 //
 //   soak [JOBS] [SEED]    (default 200 jobs and a seed of the moment; the seed is printed)
 #include "Common/AppPreference.h"
