@@ -17,6 +17,8 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Windows/PlatformWindows.h"
 
+#include "PeakResident.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,19 +49,6 @@ QString launcherExecutable()
 QString quillExecutable()
 {
     return QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents/MacOS/FernQuill"_s;
-}
-
-// VmHWM of the process in KiB; 0 when it cannot be read.
-qint64 peakResidentKiB(qint64 pid)
-{
-    QFile status(u"/proc/"_s + QString::number(pid) + u"/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 bool waitForLine(const QString& logPath, const QByteArray& line, const QElapsedTimer& timer)

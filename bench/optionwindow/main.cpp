@@ -9,6 +9,8 @@
 //   optionwindow [runs]    (default 10)
 #include "Platform/Log.h"
 
+#include "PeakResident.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,19 +71,6 @@ public:
 private:
     QFile m_file;
 };
-
-// VmHWM of the process in KiB; 0 when it cannot be read.
-qint64 peakResidentKiB(qint64 pid)
-{
-    QFile status(u"/proc/"_s + QString::number(pid) + u"/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 struct Run {
     double seconds = -1;
