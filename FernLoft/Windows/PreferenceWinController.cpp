@@ -191,7 +191,8 @@ void PreferenceWinController::_setupToolbar()
         item->setObjectName(identifier);
         item->setCheckable(true);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, identifier] { _selectTab(identifier); });
+        const QString tab = identifier;
+        connect(item, &QAction::triggered, this, [this, tab] { _selectTab(tab); });
     }
     m_window->addToolBar(m_toolbar);
 }
