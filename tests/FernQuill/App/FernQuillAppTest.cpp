@@ -1,6 +1,6 @@
 // The printing application as a process, started from its built bundle: launch arguments, the
 // hand-over of a second launch, "drop files" from a shell, auto-quit and the termination signal.
-#include "ChildLogFile.h"
+#include "AppProcessTest.h"
 #include "Platform/CocoaFormat.h"
 #include "Platform/StartReport.h"
 #include "PrintServerSim.h"
@@ -62,47 +62,13 @@ QStringList directPrint(const PrintServerSim& sim, const QStringList& paths)
            paths;
 }
 
-class FernQuillAppTest : public ::testing::Test {
+class FernQuillAppTest : public AppProcessTest {
 protected:
-    void TearDown() override
-    {
-        for (const std::unique_ptr<QProcess>& process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5'000);
-            }
-        }
-    }
-
-    QProcess& start(const QString& program, const QStringList& arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(10'000));
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
-    }
-
     QProcess& startApplication(const QStringList& paths = {}) { return start(executable(), paths); }
-
-    int countLines(const QString& fragment) const { return int(m_log.lines().filter(fragment).size()); }
-
-    bool waitForLine(const QString& fragment, int count = 1) const
-    {
-        return QTest::qWaitFor([&] { return countLines(fragment) >= count; }, kWaitMs);
-    }
-
-    static bool waitForExit(QProcess& process, int ms = kWaitMs)
-    {
-        return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
-    }
 
     QString document(const QString& name) { return writeSampleDocument(m_dir, name); }
 
     QTemporaryDir m_dir;
-    ChildLogFile m_log;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
 TEST_F(FernQuillAppTest, RunningApplicationQuitsOnTheTerminationSignal)

@@ -1,6 +1,6 @@
 // The launcher as a process, started from its built bundle (start, termination signal, the
 // hand-over of a second launch), and Next's hand-over to a real printing application.
-#include "ChildLogFile.h"
+#include "AppProcessTest.h"
 #include "Common/AppPreference.h"
 #include "Common/PreferenceKeys.h"
 #include "FernSpindle/FernSpindleController.h"
@@ -61,16 +61,11 @@ std::vector<pid_t> processesStartedWith(const QString& executable, const QByteAr
     return found;
 }
 
-class FernSpindleAppTest : public ::testing::Test {
+class FernSpindleAppTest : public AppProcessTest {
 protected:
     void TearDown() override
     {
-        for (const std::unique_ptr<QProcess>& process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5'000);
-            }
-        }
+        AppProcessTest::TearDown();
         // Each was started on this test's behalf and is known by its id.
         for (const pid_t pid : m_otherPids)
             ::kill(pid, SIGKILL);
@@ -78,30 +73,9 @@ protected:
             QFile::remove(path);
     }
 
-    QProcess& start(const QString& program, const QStringList& arguments = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(10'000));
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
-    }
-
-    int countLines(const QString& fragment) const { return int(m_log.lines().filter(fragment).size()); }
-    bool waitForLine(const QString& fragment, int count = 1) const
-    {
-        return QTest::qWaitFor([&] { return countLines(fragment) >= count; }, kWaitMs);
-    }
-    static bool waitForExit(QProcess& process)
-    {
-        return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
-    }
     QString logText() const { return m_log.lines().join(u'\n'); }
 
     QTemporaryDir m_dir;
-    ChildLogFile m_log;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
     std::vector<pid_t> m_otherPids;
     QStringList m_listFiles;
 };
