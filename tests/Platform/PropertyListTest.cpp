@@ -436,6 +436,9 @@ TEST(PropertyListTest, RefusesBinaryGraphsTheParserCannotBuild)
         {"chainOf100", binaryChain(100, 1), true},
         {"chainOf200000", binaryChain(200000, 1), false},
         {"sharedTwiceTenLevels", binaryChain(11, 2), true},
+        // 2^18 - 1 nodes: just within the node limit; one level more is twice over it.
+        {"sharedTwiceSeventeenLevels", binaryChain(18, 2), true},
+        {"sharedTwiceEighteenLevels", binaryChain(19, 2), false},
         {"sharedTwiceFortyLevels", binaryChain(40, 2), false},
         // About 130 bytes that expand to four million nodes.
         {"sharedTwiceTwentyTwoLevels", binaryChain(22, 2), false},

@@ -44,12 +44,36 @@ inline bool sameValue(const Platform::PlistValue& a, const Platform::PlistValue&
     return a == b;
 }
 
+// The value's node count, counting no further than limit + 1.
+inline qsizetype nodeCount(const Platform::PlistValue& value, qsizetype limit)
+{
+    using Type = Platform::PlistValue::Type;
+    qsizetype count = 1;
+    if (value.type() == Type::Array) {
+        for (const Platform::PlistValue& child : value.toArray()) {
+            if (count > limit)
+                break;
+            count += nodeCount(child, limit - count);
+        }
+    } else if (value.type() == Type::Dict) {
+        for (const auto& [key, child] : value.toDict()) {
+            if (count > limit)
+                break;
+            count += nodeCount(child, limit - count);
+        }
+    }
+    return count;
+}
+
 // Reads the bytes; whatever is read must be written and read back as the same value in each
-// format that can hold it.
+// format that can hold it. Every node of a document the bytes spell out takes at least one byte;
+// a binary document that names shared objects from many places stands for more nodes than it has
+// bytes (up to the reader's node limit), and writing such a tree twice and reading it back would
+// spend the whole time limit on the writers, so those are only read.
 inline void readAndRoundTrip(const QByteArray& bytes)
 {
     const std::optional<Platform::PlistValue> value = Platform::PropertyList::read(bytes);
-    if (!value)
+    if (!value || nodeCount(*value, bytes.size()) > bytes.size())
         return;
     for (const auto format : {Platform::PropertyList::Format::Xml, Platform::PropertyList::Format::Binary}) {
         const QByteArray written = Platform::PropertyList::write(*value, format);
