@@ -65,6 +65,8 @@ const Protocol::Operation* findOperation(const QString& name)
 
 QJsonArray dataFields(const QString& path, const QString& operation)
 {
+    if (path.isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
