@@ -6,6 +6,7 @@
 // simulator, after which the application quits by itself.
 //
 //   applet [runs]    (default 10)
+#include "BenchArguments.h"
 #include "Common/AppPreference.h"
 #include "Common/StringExtensions.h"
 #include "FernQuill/AppletScript.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
         return 2;
     isolate(work);
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const int runs = int(BenchArguments(argc, argv, "[RUNS]", 1).number(1, 10, 1, 1000));
     Platform::Bundle::setMainBundlePath(kSample);
     const QString logPath = work.filePath(u"log.txt"_s);
 

@@ -7,6 +7,7 @@
 // Processes tell their moments by log lines in the file named in FERNHARBOUR_LOG_FILE.
 //
 //   launcher [runs]    (default 10)
+#include "BenchArguments.h"
 #include "Common/AppPreference.h"
 #include "Common/PreferenceKeys.h"
 #include "FernSpindle/FernSpindleController.h"
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     Platform::installWindows();
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+    const int runs = int(BenchArguments(argc, argv, "[RUNS]", 1).number(1, 10, 1, 1000));
 
     if (!measure("launch to window", runs, home, launchToWindow))
         return 1;

@@ -7,6 +7,7 @@
 // in FERNHARBOUR_LOG_FILE.
 //
 //   optionwindow [runs]    (default 10)
+#include "BenchArguments.h"
 #include "Platform/Log.h"
 
 #include "PeakResident.h"
@@ -163,7 +164,7 @@ Row measure(const QString& executable, const QString& document, int runs, bool s
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+    const int runs = int(BenchArguments(argc, argv, "[RUNS]", 1).number(1, 10, 1, 1000));
     const QString executable = QStringLiteral(FERN_SAMPLE_BUNDLE) + u"/Contents/MacOS/FernQuill"_s;
     const QString document = QStringLiteral(FERN_SOURCE_DIR) + u"/Resources/Samples/Sample.pdf"_s;
     for (const bool silent : {false, true}) {

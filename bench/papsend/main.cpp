@@ -5,6 +5,7 @@
 // document of 64 MiB takes about 16,000 round trips.
 //
 //   papsend [MiB] [runs]    (default 64 and 5)
+#include "BenchArguments.h"
 #include "Common/AppUtil.h"
 #include "FernQuill/Jobs/JobKeys.h"
 #include "FernQuill/Jobs/SendFileTask.h"
@@ -123,8 +124,9 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 64;
-    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    const BenchArguments arguments(argc, argv, "[MIB] [RUNS]", 2);
+    const qint64 mib = qint64(arguments.number(1, 64, 1, 64 * 1024));
+    const int runs = int(arguments.number(2, 5, 1, 1000));
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
     QTemporaryDir work;
     const QString document = QDir(work.path()).filePath(u"document.bin"_s);

@@ -7,6 +7,7 @@
 // reply.
 //
 //   send [MiB]    (default 1024)
+#include "BenchArguments.h"
 #include "FernQuill/Jobs/SendFileTaskByHttp.h"
 #include "FernQuill/Jobs/TaskWorkThread.h"
 #include "FernQuill/Jobs/taskInfo.h"
@@ -287,7 +288,7 @@ QByteArray documentSum(const QString& store, int session)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    const qint64 mib = qint64(BenchArguments(argc, argv, "[MIB]", 1).number(1, 1024, 1, 64 * 1024));
     const qint64 size = mib * kMiB;
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
     QTemporaryDir work;

@@ -6,6 +6,7 @@
 // descriptors, threads and peak memory compared at the end. See bench/README.md.
 //
 //   soak [JOBS] [SEED]    (default 200 jobs and a seed of the moment; the seed is printed)
+#include "BenchArguments.h"
 #include "Common/AppPreference.h"
 #include "Common/StringExtensions.h"
 #include "FernQuill/AppletScript.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <zlib.h>
 
@@ -356,8 +358,9 @@ void describeRun(const Run& run, std::uint64_t seed)
 
 int main(int argc, char** argv)
 {
-    const int jobs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
-    const std::uint64_t seed = argc > 2 ? QByteArray(argv[2]).toULongLong() : std::random_device()();
+    const BenchArguments arguments(argc, argv, "[JOBS] [SEED]", 2);
+    const int jobs = int(arguments.number(1, 200, 1, 100'000));
+    const std::uint64_t seed = arguments.number(2, std::random_device()(), 0, std::numeric_limits<quint64>::max());
     std::printf("soak: %d jobs, seed %llu\n", jobs, static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     // A private home for this process and the launcher's, before anything reads a setting.
