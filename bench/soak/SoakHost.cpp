@@ -136,7 +136,7 @@ bool SoakHost::runEventsUntil(const std::function<bool()>& predicate, int limitM
     const QDeadlineTimer deadline(limitMs);
     // The predicate sees a window that has just shown before Print is pressed in it.
     while (!predicate()) {
-        if (deadline.hasExpired())
+        if (m_interrupted || deadline.hasExpired())
             return false;
         pressPrintIfShown();
         QEventLoop loop;

@@ -50,8 +50,12 @@ public:
 
     // Runs the events for the time, pressing Print in the option window when it shows.
     void runEvents(int ms);
-    // Runs the events until the predicate holds or the limit is reached; whether it held.
+    // Runs the events until the predicate holds or the limit is reached; whether it held. Once
+    // interrupted, it returns false at once.
     bool runEventsUntil(const std::function<bool()>& predicate, int limitMs);
+    // Ends every wait from now on (a termination signal: the soak stops where it is).
+    void interrupt() { m_interrupted = true; }
+    bool interrupted() const { return m_interrupted; }
     // No run, no window and no job under way.
     bool isIdle() const;
     bool isSending() const;
@@ -74,5 +78,6 @@ private:
     std::vector<AlertSeen> m_alerts;
     int m_beeps = 0;
     int m_quits = 0;
+    bool m_interrupted = false;
     QElapsedTimer m_lastPress;
 };

@@ -15,6 +15,7 @@
 #include "Platform/HttpStream.h"
 #include "Platform/Log.h"
 #include "Platform/ScriptCommand.h"
+#include "Platform/TerminationSignal.h"
 #include "Platform/Windows/PlatformWindows.h"
 #include "SoakHost.h"
 #include "SoakPlan.h"
@@ -379,8 +380,18 @@ int main(int argc, char** argv)
     setShortLimits();
 
     Soak soak(home.path(), seed);
+    // Ctrl-C or SIGTERM stops the soak where it is; returning from here ends the simulator and
+    // removes the documents and the store.
+    const Platform::TerminationSignal stopOnSignal([&soak] { soak.host().interrupt(); });
+    const auto stopped = [&](int runNumber) {
+        std::fprintf(stderr, "soak: interrupted in run %d, seed %llu; nothing measured\n", runNumber,
+                     static_cast<unsigned long long>(seed));
+        return 130;
+    };
     QString failure;
     if (!soak.start(&failure)) {
+        if (soak.host().interrupted())
+            return stopped(0);
         std::fprintf(stderr, "soak: %s\n", qPrintable(failure));
         return 2;
     }
@@ -394,6 +405,8 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("SOAK_TRACE"))
             describeRun(run, seed);
         if (!soak.run(run, &failure)) {
+            if (soak.host().interrupted())
+                return stopped(run.number);
             describeRun(run, seed);
             std::fprintf(stderr, "soak: FAILED in run %d, seed %llu: %s\n", run.number,
                          static_cast<unsigned long long>(seed), qPrintable(failure));
@@ -411,6 +424,8 @@ int main(int argc, char** argv)
             return now.fds <= start.fds && now.threads <= start.threads;
         },
         kSettleMs);
+    if (soak.host().interrupted())
+        return stopped(plan.runs().back().number);
     const Resources end = Resources::now();
     const SoakTally& tally = soak.tally();
     const qint64 rssStart = baseline ? baseline->peakKiB : start.peakKiB;
