@@ -12,6 +12,7 @@
 #include "FernQuill/Jobs/TaskWorkThread.h"
 #include "FernQuill/Jobs/taskInfo.h"
 #include "Platform/Bundle.h"
+#include "RandomFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,20 +77,6 @@ private:
     double m_dataStartMs = 0;
 };
 
-bool writeRandomFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(kMiB, '\0');
-    for (qint64 written = 0; written < size; written += block.size()) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-        if (file.write(block.left(std::min<qint64>(block.size(), size - written))) < 0)
-            return false;
-    }
-    return true;
-}
-
 struct Run {
     double dataMs = -1;
     double jobMs = -1;
@@ -132,8 +119,9 @@ int main(int argc, char** argv)
     const QString document = QDir(work.path()).filePath(u"document.bin"_s);
     const QString data = QDir(work.path()).filePath(u"wexcombe.txt"_s);
     QFile dataFile(data);
-    if (!work.isValid() || mib <= 0 || runs <= 0 || !writeRandomFile(document, mib * kMiB) ||
-        !dataFile.open(QIODevice::WriteOnly) || dataFile.write("printer Zone A\tLaserWriter\tBench\t1\t0\n") < 0)
+    if (!work.isValid() || mib <= 0 || runs <= 0 ||
+        !writeRandomFile(document, mib * kMiB, *QRandomGenerator::global()) || !dataFile.open(QIODevice::WriteOnly) ||
+        dataFile.write("printer Zone A\tLaserWriter\tBench\t1\t0\n") < 0)
         return 2;
     dataFile.close();
     qputenv("WEXCOMBE_DATA", QFile::encodeName(data));

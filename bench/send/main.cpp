@@ -12,6 +12,7 @@
 #include "FernQuill/Jobs/TaskWorkThread.h"
 #include "FernQuill/Jobs/taskInfo.h"
 #include "Platform/Bundle.h"
+#include "RandomFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,19 +161,6 @@ private:
     std::thread m_thread;
 };
 
-bool writeRandomFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(kMiB, '\0');
-    for (qint64 left = size; left > 0; left -= kMiB) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-        file.write(block.constData(), std::min(left, kMiB));
-    }
-    return true;
-}
-
 // The sender's job; false when it failed.
 bool sendWithSender(QCoreApplication& app, const QString& address, const QString& document)
 {
@@ -293,7 +281,7 @@ int main(int argc, char** argv)
     Platform::Bundle::setMainBundlePath(QStringLiteral(FERN_SAMPLE_BUNDLE));
     QTemporaryDir work;
     const QString document = QDir(work.path()).filePath(u"document.bin"_s);
-    if (!work.isValid() || !writeRandomFile(document, size))
+    if (!work.isValid() || !writeRandomFile(document, size, *QRandomGenerator::global()))
         return 2;
 
     const QString store = QDir(work.path()).filePath(u"store"_s);

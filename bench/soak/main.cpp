@@ -17,6 +17,7 @@
 #include "Platform/ScriptCommand.h"
 #include "Platform/TerminationSignal.h"
 #include "Platform/Windows/PlatformWindows.h"
+#include "RandomFile.h"
 #include "SoakHost.h"
 #include "SoakPlan.h"
 #include "SoakServer.h"
@@ -40,7 +41,6 @@ namespace SK = Platform::ScriptCommandKeys;
 
 namespace {
 
-constexpr qint64 kMiB = 1024 * 1024;
 // The soak's pace: steps of the job tasks are 0.02 s apart instead of 0.2 s.
 constexpr double kStepDelay = 0.02;
 constexpr int kRunStartMs = 15'000;
@@ -85,19 +85,13 @@ struct Resources {
 // computes it.
 std::optional<quint32> writeDocument(const QString& path, qint64 size, quint32 seed)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
     QRandomGenerator random(seed);
-    QByteArray block(kMiB, '\0');
     uLong crc = crc32(0, nullptr, 0);
-    for (qint64 left = size; left > 0; left -= kMiB) {
-        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-        const qint64 length = std::min(left, kMiB);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(length));
-        if (file.write(block.constData(), length) != length)
-            return std::nullopt;
-    }
+    const bool written = writeRandomFile(path, size, random, [&crc](const char* data, qint64 length) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(length));
+    });
+    if (!written)
+        return std::nullopt;
     return quint32(crc);
 }
 
