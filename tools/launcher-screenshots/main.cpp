@@ -9,6 +9,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Windows/PlatformWindows.h"
+#include "tools/support/WindowPicture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,19 +19,6 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool save(QWidget* window, const QString& path)
-{
-    window->show();
-    QApplication::processEvents();
-    const bool saved = window->grab().save(path);
-    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
-    return saved;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,10 +43,11 @@ int main(int argc, char** argv)
     Platform::UserDefaults::standardUserDefaults().setObject(0, PreferenceKeys::kDestinationsHttpIndex + *code);
     controller.selectedProduct(controller.productPopup()->currentIndex());
     controller.optionWinController()._buildPrinterPupup();
-    bool ok = save(controller.window(), out.filePath(u"launcher-window.png"_s));
+    bool ok = saveWindowPicture(controller.window(), out.filePath(u"launcher-window.png"_s));
 
     controller.optionWinController().clickedDistinationSetting();
-    ok = save(ChooserSheetConroller::sharedInstance().window(), out.filePath(u"chooser-sheet.png"_s)) && ok;
+    ok =
+        saveWindowPicture(ChooserSheetConroller::sharedInstance().window(), out.filePath(u"chooser-sheet.png"_s)) && ok;
     ChooserSheetConroller::sharedInstance().sheetCancel();
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "FernQuill/Windows/SaveFavoriteWindowController.h"
 #include "Platform/Bundle.h"
 #include "Platform/Windows/PlatformWindows.h"
+#include "tools/support/WindowPicture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,15 +52,6 @@ bool waitUntilShown(const OptionWinController& options)
     return options.isShown();
 }
 
-bool save(QWidget* window, const QString& path)
-{
-    window->show();
-    QApplication::processEvents();
-    const bool saved = window->grab().save(path);
-    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
-    return saved;
-}
-
 // One picture of the option window for each pane, named by the pane's key.
 bool saveEachPane(QWidget* window, const QDir& out)
 {
@@ -70,7 +62,7 @@ bool saveEachPane(QWidget* window, const QDir& out)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         const QString key = tabs->widget(i)->objectName().replace(u'+', u'-');
-        ok = save(window, out.filePath(u"option-window-"_s + key + u".png"_s)) && ok;
+        ok = saveWindowPicture(window, out.filePath(u"option-window-"_s + key + u".png"_s)) && ok;
     }
     tabs->setCurrentIndex(0);
     return ok;
@@ -83,15 +75,15 @@ bool saveSheets(QWidget* window, const QDir& out)
     SaveFavoriteWindowController& favorite = SaveFavoriteWindowController::sharedInstance();
     favorite.showSheet(
         window, [](SaveFavoriteWindowController&) {}, QString(), QString());
-    bool ok = save(favorite.window(), out.filePath(u"save-favorite-sheet.png"_s));
+    bool ok = saveWindowPicture(favorite.window(), out.filePath(u"save-favorite-sheet.png"_s));
     favorite.sheetCancel();
 
     ChooserSheetConroller& chooser = ChooserSheetConroller::sharedInstance();
     chooser.showSheet(window, [] {});
-    ok = save(chooser.window(), out.filePath(u"chooser-sheet.png"_s)) && ok;
+    ok = saveWindowPicture(chooser.window(), out.filePath(u"chooser-sheet.png"_s)) && ok;
     HttpAuthWinController& editor = HttpAuthWinController::sharedInstance();
     QTimer::singleShot(0, [&] {
-        ok = save(editor.window(), out.filePath(u"destination-editor.png"_s)) && ok;
+        ok = saveWindowPicture(editor.window(), out.filePath(u"destination-editor.png"_s)) && ok;
         editor.cancelButton();
     });
     chooser.addHttpNode();
@@ -110,13 +102,13 @@ void chooseViewStyle(OptionWinController& options, int style)
 bool saveInBothStyles(OptionWinController& options, const QDir& out)
 {
     chooseViewStyle(options, OptionWinController::kViewStyleTabs);
-    bool ok = save(options.window(), out.filePath(u"option-window.png"_s));
+    bool ok = saveWindowPicture(options.window(), out.filePath(u"option-window.png"_s));
     chooseViewStyle(options, OptionWinController::kViewStyleTree);
     auto* outline = options.window()->findChild<QTreeView*>(u"_outlineView"_s);
     const QModelIndex pane = outline->model()->index(1, 0);
     outline->expandAll();
     outline->setCurrentIndex(outline->model()->index(1, 0, pane));
-    ok = save(options.window(), out.filePath(u"option-window-tree.png"_s)) && ok;
+    ok = saveWindowPicture(options.window(), out.filePath(u"option-window-tree.png"_s)) && ok;
     return ok;
 }
 
@@ -153,12 +145,12 @@ int main(int argc, char** argv)
         u"Weekly report"_s, u"Duplex, stapled"_s, Platform::PlistDict{{u"Copies"_s, Platform::PlistValue(u"2"_s)}});
     FavoriteWindowController& favorites = FavoriteWindowController::sharedInstance();
     favorites.showSheet(options.window(), QString(), {});
-    ok = save(favorites.window(), out.filePath(u"favorites-manager.png"_s)) && ok;
+    ok = saveWindowPicture(favorites.window(), out.filePath(u"favorites-manager.png"_s)) && ok;
     favorites.sheetCancel();
 
     PrintOrderWinController& order = PrintOrderWinController::sharedInstance();
     QTimer::singleShot(0, [&] {
-        ok = save(order.window(), out.filePath(u"print-order-window.png"_s)) && ok;
+        ok = saveWindowPicture(order.window(), out.filePath(u"print-order-window.png"_s)) && ok;
         order.clickedOK();
     });
     order.modalWindow(
@@ -168,15 +160,15 @@ int main(int argc, char** argv)
     progress.showCaption(documents.first(), TaskController::kCaptionFile);
     progress.showCaption(SizeToString(quint64(QFileInfo(documents.first()).size())), TaskController::kCaptionSize);
     progress.showProgress(42, 101, false, false);
-    ok = save(progress.window(), out.filePath(u"progress-window.png"_s)) && ok;
+    ok = saveWindowPicture(progress.window(), out.filePath(u"progress-window.png"_s)) && ok;
 
     PreferenceWinController& preferences = PreferenceWinController::sharedInstance();
     preferences.showWindow();
-    ok = save(preferences.window(), out.filePath(u"preferences-window.png"_s)) && ok;
+    ok = saveWindowPicture(preferences.window(), out.filePath(u"preferences-window.png"_s)) && ok;
     AddDestinationController& adding = AddDestinationController::sharedInstance();
     adding.showWindow();
     adding._selectTab(u"AddDestinationByHttp"_s);
-    ok = save(adding.window(), out.filePath(u"add-destination-window.png"_s)) && ok;
+    ok = saveWindowPicture(adding.window(), out.filePath(u"add-destination-window.png"_s)) && ok;
     // The window's workers hand their results to the event loop, which must still run then.
     QElapsedTimer workers;
     workers.start();
