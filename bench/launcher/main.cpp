@@ -17,6 +17,7 @@
 #include "Platform/Panels.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Windows/PlatformWindows.h"
+#include "tools/support/ProcessScan.h"
 
 #include "PeakResident.h"
 
@@ -73,21 +74,10 @@ void end(qint64 pid)
 }
 
 // The copies of FernQuill that write to the log file: the one Next started.
-std::vector<qint64> quillsLoggingTo(const QString& logPath)
+std::vector<pid_t> quillsLoggingTo(const QString& logPath)
 {
-    std::vector<qint64> found;
-    const QByteArray entry = QByteArray(Platform::Log::kLogFileVariable) + '=' + QFile::encodeName(logPath);
-    const QString target = QFileInfo(quillExecutable()).canonicalFilePath();
-    for (const QString& name : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric || QFileInfo(u"/proc/"_s + name + u"/exe"_s).canonicalFilePath() != target)
-            continue;
-        QFile environ(u"/proc/"_s + name + u"/environ"_s);
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
-            found.push_back(pid);
-    }
-    return found;
+    return processesStartedWith(quillExecutable(),
+                                QByteArray(Platform::Log::kLogFileVariable) + '=' + QFile::encodeName(logPath));
 }
 
 // The printer-list files in /var/tmp; a run's hand-over leaves one, which the run removes.
@@ -147,7 +137,7 @@ Run handOver(FernSpindleController& controller, const QString& logPath, bool run
         end(quill.processId());
         quill.waitForFinished(10'000);
     } else {
-        for (const qint64 pid : quillsLoggingTo(logPath))
+        for (const pid_t pid : quillsLoggingTo(logPath))
             end(pid);
     }
     return run;

@@ -15,6 +15,7 @@
 #include "PrintTo.h"
 #include "SampleDocument.h"
 #include "ScopedEnv.h"
+#include "tools/support/ProcessScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,24 +42,6 @@ constexpr int kWaitMs = 30'000;
 QString launcherExecutable()
 {
     return QStringLiteral(FERN_LAUNCHER_BUNDLE) + u"/Contents/MacOS/FernSpindle"_s;
-}
-
-// The processes of this user that run the executable with the environment entry: the copies that a
-// hand-over of this test started, which the test did not start itself.
-std::vector<pid_t> processesStartedWith(const QString& executable, const QByteArray& environmentEntry)
-{
-    std::vector<pid_t> found;
-    const QString target = QFileInfo(executable).canonicalFilePath();
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const int pid = entry.toInt(&numeric);
-        if (!numeric || QFileInfo(u"/proc/"_s + entry + u"/exe"_s).canonicalFilePath() != target)
-            continue;
-        QFile environ(u"/proc/"_s + entry + u"/environ"_s);
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(environmentEntry))
-            found.push_back(pid_t(pid));
-    }
-    return found;
 }
 
 class FernSpindleAppTest : public AppProcessTest {
