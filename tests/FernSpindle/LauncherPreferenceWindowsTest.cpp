@@ -58,6 +58,18 @@ protected:
         return cells;
     }
     template <typename T> static T* inAddWindow(const QString& name) { return adding().window()->findChild<T*>(name); }
+    // Adds the destination "Floor" at the simulator through the add window's HTTP tab; false when
+    // its request did not end.
+    bool addFloorBySimulator()
+    {
+        preferences().window();
+        adding().window();
+        adding()._selectTab(u"AddDestinationByHttp"_s);
+        inAddWindow<QLineEdit>(u"_destinationName"_s)->setText(u"Floor"_s);
+        inAddWindow<QLineEdit>(u"_serverAddress"_s)->setText(m_sim.hostPort());
+        inAddWindow<QPushButton>(u"_addButton"_s)->click();
+        return QTest::qWaitFor([] { return !adding().isRequesting(); }, 15'000);
+    }
 
     FakeServiceBrowsers m_browsers;
 };
@@ -126,13 +138,7 @@ TEST_F(LauncherPreferenceWindowsTest, AFoundPrinterKeepsItsWholeNameAndItsProduc
 {
     m_sim.setScenario(u"printers"_s, u"00001PrinterA,OTH01Other"_s);
     const Platform::LogCapture log;
-    preferences().window();
-    adding().window();
-    adding()._selectTab(u"AddDestinationByHttp"_s);
-    inAddWindow<QLineEdit>(u"_destinationName"_s)->setText(u"Floor"_s);
-    inAddWindow<QLineEdit>(u"_serverAddress"_s)->setText(m_sim.hostPort());
-    inAddWindow<QPushButton>(u"_addButton"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !adding().isRequesting(); }, 15'000));
+    ASSERT_TRUE(addFloorBySimulator());
     EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
     ASSERT_EQ(preferences().destinations()->size(), 2);
     const DestinationInfo added = preferences().destinations()->last();
@@ -149,13 +155,7 @@ TEST_F(LauncherPreferenceWindowsTest, AFoundPrinterKeepsItsWholeNameAndItsProduc
 TEST_F(LauncherPreferenceWindowsTest, AReplyWithoutAPrinterListWarnsOfTheBrokenTransfer)
 {
     m_sim.setScenario(u"status"_s, u"500"_s);
-    preferences().window();
-    adding().window();
-    adding()._selectTab(u"AddDestinationByHttp"_s);
-    inAddWindow<QLineEdit>(u"_destinationName"_s)->setText(u"Floor"_s);
-    inAddWindow<QLineEdit>(u"_serverAddress"_s)->setText(m_sim.hostPort());
-    inAddWindow<QPushButton>(u"_addButton"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !adding().isRequesting(); }, 15'000));
+    ASSERT_TRUE(addFloorBySimulator());
     EXPECT_EQ(m_alerts, QStringList{text("msgNetworkHasBeenDisconnectedDuringTransfer")});
     EXPECT_TRUE(inAddWindow<QLineEdit>(u"_destinationName"_s)->isEnabled());
 }
