@@ -178,7 +178,8 @@ TEST_F(FernSpindleHandOverTest, NextDeliversTheDocumentsAndTheDestinationToTheRu
     EXPECT_TRUE(waitForLine(u"###### run started with 2 document(s)"_s)) << logText().toStdString();
     EXPECT_TRUE(waitForLine(u"###### option window shown"_s)) << logText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_sim.soapLog().isEmpty(); }, kWaitMs))
-        << "the destination of the list file was not asked";
+        << "the destination of the list file was not asked; its log:\n"
+        << logText().toStdString();
     ::kill(pid_t(quill.processId()), SIGTERM);
     EXPECT_TRUE(waitForExit(quill));
 }
@@ -196,7 +197,8 @@ TEST_F(FernSpindleHandOverTest, NextStartsTheProductWithTheListFileAndTheDocumen
     ASSERT_EQ(m_otherPids.size(), 1u) << "one copy started";
     EXPECT_TRUE(waitForLine(u"###### run started with 2 document(s)"_s)) << logText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_sim.soapLog().isEmpty(); }, kWaitMs))
-        << "the destination of the list file was not asked";
+        << "the destination of the list file was not asked; its log:\n"
+        << logText().toStdString();
     const pid_t started = m_otherPids.front();
     ::kill(started, SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(started)); }, kWaitMs));
