@@ -26,13 +26,22 @@ QByteArray HandOver::listFileContents(const DestinationInfo* destination)
     return destination ? destination->toString().toUtf8() : QByteArray();
 }
 
-bool HandOver::writeListFile(const QString& path, const QByteArray& bytes)
+QString HandOver::writeListFile(const QDateTime& time, const QByteArray& bytes)
 {
-    QString reason;
-    const bool written = Platform::SafeFile::replaceContents(path, bytes, 0600, &reason);
-    Platform::Log::line(cocoaFormat(u"writeToFile: %d"_s, int(written)));
-    if (!written)
-        Platform::Log::line(u"## "_s + path + u": "_s + reason);
+    using Platform::SafeFile;
+    QString written;
+    for (int tenth = 0; tenth < kListFileNames && written.isEmpty(); ++tenth) {
+        const QString path = listFilePath(time.addMSecs(100 * tenth));
+        QString reason;
+        const SafeFile::NewFile created = SafeFile::createContents(path, bytes, 0600, &reason);
+        if (created != SafeFile::NewFile::Created)
+            Platform::Log::line(u"## "_s + path + u": "_s + reason);
+        if (created == SafeFile::NewFile::Created)
+            written = path;
+        else if (created == SafeFile::NewFile::Failed)
+            break;
+    }
+    Platform::Log::line(cocoaFormat(u"writeToFile: %d"_s, int(!written.isEmpty())));
     return written;
 }
 
@@ -66,8 +75,10 @@ HandOver::Outcome HandOver::run(const QString& applicationPath, const Destinatio
                                 const QStringList& documents, const Limits& limits)
 {
     Outcome outcome;
-    outcome.listFilePath = listFilePath(Platform::Clock::shared().now());
-    if (!writeListFile(outcome.listFilePath, listFileContents(destination))) {
+    const QDateTime now = Platform::Clock::shared().now();
+    outcome.listFilePath = writeListFile(now, listFileContents(destination));
+    if (outcome.listFilePath.isEmpty()) {
+        outcome.listFilePath = listFilePath(now);
         outcome.result = Result::NotWritten;
         return outcome;
     }

@@ -63,6 +63,15 @@ int createSibling(const QString& path, mode_t mode, QByteArray* sibling, QString
     return -1;
 }
 
+bool isFileName(const QString& path, const QByteArray& native, QString* reason)
+{
+    if (path.isEmpty() || native.contains('\0')) {
+        *reason = u"not a file name"_s;
+        return false;
+    }
+    return true;
+}
+
 bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
@@ -93,10 +102,8 @@ bool SafeFile::open(QString* reason)
 {
     discard();
     const QByteArray native = QFile::encodeName(m_path);
-    if (m_path.isEmpty() || native.contains('\0')) {
-        *reason = u"not a file name"_s;
+    if (!isFileName(m_path, native, reason))
         return false;
-    }
     if (!isReplaceable(native, m_linkAtPath, reason))
         return false;
     m_fd = createSibling(m_path, m_mode, &m_sibling, reason);
@@ -116,9 +123,7 @@ bool SafeFile::commit(QString* reason)
         *reason = u"not open"_s;
         return false;
     }
-    bool replaced = !m_writeFailed && ::fsync(m_fd) == 0;
-    replaced = ::close(m_fd) == 0 && replaced;
-    m_fd = -1;
+    bool replaced = closeSibling();
     // The rename replaces whatever is at the path by then, a link included, and never follows it.
     replaced = replaced && ::rename(m_sibling.constData(), QFile::encodeName(m_path).constData()) == 0;
     if (!replaced) {
@@ -127,6 +132,14 @@ bool SafeFile::commit(QString* reason)
     }
     m_sibling.clear();
     return replaced;
+}
+
+bool SafeFile::closeSibling()
+{
+    bool flushed = !m_writeFailed && ::fsync(m_fd) == 0;
+    flushed = ::close(m_fd) == 0 && flushed;
+    m_fd = -1;
+    return flushed;
 }
 
 void SafeFile::discard()
@@ -149,6 +162,29 @@ bool SafeFile::replaceContents(const QString& path, const QByteArray& bytes, mod
         return false;
     }
     return file.commit(reason);
+}
+
+SafeFile::NewFile SafeFile::createContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (!isFileName(path, native, reason))
+        return NewFile::Failed;
+    SafeFile file(path, mode);
+    file.m_fd = createSibling(path, mode, &file.m_sibling, reason);
+    if (file.m_fd < 0)
+        return NewFile::Failed;
+    file.write(bytes);
+    if (!file.closeSibling()) {
+        *reason = u"the bytes could not be written"_s;
+        return NewFile::Failed;
+    }
+    // The link fails rather than replace anything at the path; the sibling goes with the file.
+    if (::link(file.m_sibling.constData(), native.constData()) != 0) {
+        const bool taken = errno == EEXIST;
+        *reason = lastError();
+        return taken ? NewFile::Taken : NewFile::Failed;
+    }
+    return NewFile::Created;
 }
 
 } // namespace Platform

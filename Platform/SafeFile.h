@@ -36,7 +36,16 @@ public:
     // The whole replacement in one call: open, write and commit.
     static bool replaceContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason);
 
+    // A file that must be new: the complete sibling is linked at the path, which fails when
+    // anything stands there (a link included, never followed). The path then holds nothing of ours
+    // or the whole file.
+    enum class NewFile { Created, Taken, Failed };
+    static NewFile createContents(const QString& path, const QByteArray& bytes, mode_t mode, QString* reason);
+
 private:
+    // Flushes and closes the sibling; false when a write or the flush failed.
+    bool closeSibling();
+
     QString m_path;
     QByteArray m_sibling;
     mode_t m_mode;

@@ -30,22 +30,36 @@ DestinationInfo destination()
     return *info;
 }
 
-// A list file of the test's own moment, removed afterwards with whatever stood at its name.
-class ListFile {
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The list files of the test's own moment and the tenths after it, removed before and afterwards
+// with whatever stood at their names.
+class ListFiles {
 public:
-    explicit ListFile(const QDateTime& time) : m_path(HandOver::listFilePath(time)) { QFile::remove(m_path); }
-    ~ListFile() { QFile::remove(m_path); }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-    const QString& path() const { return m_path; }
-    QByteArray bytes() const
+    explicit ListFiles(const QDateTime& time, int count = 1)
     {
-        QFile file(m_path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        for (int tenth = 0; tenth < count; ++tenth)
+            m_paths << HandOver::listFilePath(time.addMSecs(100 * tenth));
+        removeAll();
     }
+    ~ListFiles() { removeAll(); }
+    ListFiles(const ListFiles&) = delete;
+    ListFiles& operator=(const ListFiles&) = delete;
+    const QString& path(int tenth = 0) const { return m_paths.at(tenth); }
+    QByteArray bytes(int tenth = 0) const { return bytesOf(path(tenth)); }
 
 private:
-    QString m_path;
+    void removeAll()
+    {
+        for (const QString& path : m_paths)
+            QFile::remove(path);
+    }
+
+    QStringList m_paths;
 };
 
 TEST(HandOverTest, TheListFileIsNamedForTheLocalTimeWithTheTenthsCut)
@@ -68,9 +82,10 @@ TEST(HandOverTest, TheListFileIsNamedForTheLocalTimeWithTheTenthsCut)
 
 TEST(HandOverTest, TheListFileHoldsTheTextFormAloneForTheUserOnly)
 {
-    const ListFile file(localTime(2026, 2, 3, 4, 5, 6, 710));
+    const QDateTime time = localTime(2026, 2, 3, 4, 5, 6, 710);
+    const ListFiles file(time);
     const DestinationInfo info = destination();
-    ASSERT_TRUE(HandOver::writeListFile(file.path(), HandOver::listFileContents(&info)));
+    ASSERT_EQ(HandOver::writeListFile(time, HandOver::listFileContents(&info)), file.path());
     EXPECT_EQ(file.bytes(), "10.0.0.5:8080\thttp\tBSample\t3\t0\tFloor 2") << "no product code, no line end";
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(file.path()).constData(), &st), 0);
@@ -80,23 +95,31 @@ TEST(HandOverTest, TheListFileHoldsTheTextFormAloneForTheUserOnly)
 
 TEST(HandOverTest, NoDestinationWritesAnEmptyFile)
 {
-    const ListFile file(localTime(2026, 2, 3, 4, 5, 7, 120));
+    const QDateTime time = localTime(2026, 2, 3, 4, 5, 7, 120);
+    const ListFiles file(time);
     EXPECT_TRUE(HandOver::listFileContents(nullptr).isEmpty());
-    ASSERT_TRUE(HandOver::writeListFile(file.path(), HandOver::listFileContents(nullptr)));
+    ASSERT_EQ(HandOver::writeListFile(time, HandOver::listFileContents(nullptr)), file.path());
     EXPECT_TRUE(QFile::exists(file.path()));
     EXPECT_TRUE(file.bytes().isEmpty());
 }
 
-TEST(HandOverTest, ASecondWriteInTheSameTenthReplacesTheFirst)
+// Two launchers, or two products' hand-overs, within one tenth of a second: each application
+// reads the destination it was given.
+TEST(HandOverTest, TwoHandOversOfOneTenthEachGetAFileOfTheirOwn)
 {
-    const ListFile file(localTime(2026, 2, 3, 4, 5, 8, 300));
+    const QDateTime time = localTime(2026, 2, 3, 4, 5, 8, 300);
+    const ListFiles files(time, 2);
     const DestinationInfo info = destination();
-    ASSERT_TRUE(HandOver::writeListFile(file.path(), HandOver::listFileContents(&info)));
-    ASSERT_TRUE(HandOver::writeListFile(file.path(), HandOver::listFileContents(nullptr)));
-    EXPECT_TRUE(file.bytes().isEmpty());
+    Platform::LogCapture log;
+    ASSERT_EQ(HandOver::writeListFile(time, HandOver::listFileContents(&info)), files.path(0));
+    ASSERT_EQ(HandOver::writeListFile(time.addMSecs(50), HandOver::listFileContents(nullptr)), files.path(1));
+    EXPECT_EQ(files.bytes(0), HandOver::listFileContents(&info)) << "the first file stays as it was written";
+    EXPECT_TRUE(QFile::exists(files.path(1)));
+    EXPECT_TRUE(files.bytes(1).isEmpty());
+    EXPECT_TRUE(log.contains(u"## "_s + files.path(0) + u": "_s)) << log.lines().join(u'\n').toStdString();
 }
 
-TEST(HandOverTest, ALinkAtTheNameIsRefusedAndStopsTheHandOver)
+TEST(HandOverTest, ALinkAtTheNameIsPassedOverAndItsTargetLeftAlone)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(u"target"_s);
@@ -107,19 +130,37 @@ TEST(HandOverTest, ALinkAtTheNameIsRefusedAndStopsTheHandOver)
     }
     Platform::ManualClock clock(localTime(2026, 2, 3, 4, 5, 9, 550));
     Platform::Clock::setShared(&clock);
-    const ListFile file(clock.now());
-    ASSERT_TRUE(QFile::link(target, file.path()));
-    Platform::LogCapture log;
+    const ListFiles files(clock.now(), 2);
+    ASSERT_TRUE(QFile::link(target, files.path(0)));
     const DestinationInfo info = destination();
     const HandOver::Outcome outcome = HandOver::run(dir.filePath(u"Nowhere.app"_s), &info, {});
+    EXPECT_EQ(outcome.result, HandOver::Result::ScriptFailed) << "the file was written; the application is not there";
+    EXPECT_EQ(outcome.listFilePath, files.path(1));
+    EXPECT_EQ(files.bytes(1), HandOver::listFileContents(&info));
+    EXPECT_EQ(bytesOf(target), "someone else's");
+    EXPECT_TRUE(QFileInfo(files.path(0)).isSymLink());
+}
+
+TEST(HandOverTest, EveryNameTakenStopsTheHandOverBeforeAnythingIsOpened)
+{
+    Platform::ManualClock clock(localTime(2026, 2, 3, 4, 5, 11, 0));
+    Platform::Clock::setShared(&clock);
+    const ListFiles files(clock.now(), HandOver::kListFileNames + 1);
+    for (int tenth = 0; tenth < HandOver::kListFileNames; ++tenth) {
+        QFile planted(files.path(tenth));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("planted");
+    }
+    Platform::LogCapture log;
+    const DestinationInfo info = destination();
+    const HandOver::Outcome outcome = HandOver::run(u"/nowhere/Nowhere.app"_s, &info, {});
     EXPECT_EQ(outcome.result, HandOver::Result::NotWritten);
-    EXPECT_EQ(outcome.listFilePath, file.path());
+    EXPECT_EQ(outcome.listFilePath, files.path(0)) << "the moment's name";
     EXPECT_TRUE(log.contains(u"writeToFile: 0"_s)) << log.lines().join(u'\n').toStdString();
     EXPECT_FALSE(log.contains(u"scriptTempleString"_s)) << "nothing is opened";
-    QFile other(target);
-    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
-    EXPECT_EQ(other.readAll(), "someone else's");
-    EXPECT_TRUE(QFileInfo(file.path()).isSymLink());
+    for (int tenth = 0; tenth < HandOver::kListFileNames; ++tenth)
+        EXPECT_EQ(files.bytes(tenth), "planted") << tenth;
+    EXPECT_FALSE(QFile::exists(files.path(HandOver::kListFileNames))) << "no name past the last is tried";
 }
 
 TEST(HandOverTest, TheScriptNamesTheListFileFirstAndEveryPathAsALiteral)
@@ -186,7 +227,7 @@ TEST(HandOverTest, AnApplicationThatIsNotThereFailsTheScriptAfterTheFileIsWritte
     QTemporaryDir dir;
     Platform::ManualClock clock(localTime(2026, 2, 3, 4, 5, 10, 880));
     Platform::Clock::setShared(&clock);
-    const ListFile file(clock.now());
+    const ListFiles file(clock.now());
     const HandOver::Outcome outcome = HandOver::run(dir.filePath(u"Nowhere.app"_s), nullptr, {});
     EXPECT_EQ(outcome.result, HandOver::Result::ScriptFailed);
     EXPECT_FALSE(outcome.errorMessage.isEmpty());

@@ -112,4 +112,66 @@ TEST_F(SafeFileTest, AFolderThatCannotBeWrittenGivesTheReason)
     EXPECT_FALSE(reason.isEmpty());
 }
 
+TEST_F(SafeFileTest, ANewFileIsCreatedWholeOnlyWhereNothingStands)
+{
+    const QString path = pathOf(u"new"_s);
+    QString reason;
+    EXPECT_EQ(SafeFile::createContents(path, "first", 0600, &reason), SafeFile::NewFile::Created)
+        << reason.toStdString();
+    EXPECT_EQ(bytesOf(path), "first");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(entries(), QStringList{u"new"_s}) << "no sibling is left behind";
+}
+
+// Anything at the path makes the name taken: nothing there or behind it changes.
+TEST_F(SafeFileTest, ANewFileNeverTakesTheNameOfWhatStandsThere)
+{
+    const QString victim = pathOf(u"victim"_s);
+    writeBytes(victim, "precious");
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> plant;
+    };
+    const Case cases[] = {
+        {"a file of ours", [&](const QString& path) { return QFile::copy(victim, path); }},
+        {"a link to a file", [&](const QString& path) { return QFile::link(victim, path); }},
+        {"a dangling link", [&](const QString& path) { return QFile::link(pathOf(u"nowhere"_s), path); }},
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = pathOf(u"planted%1"_s.arg(++n));
+        ASSERT_TRUE(c.plant(path));
+        const QStringList before = entries();
+        QString reason;
+        EXPECT_EQ(SafeFile::createContents(path, "evil", 0600, &reason), SafeFile::NewFile::Taken);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(entries(), before);
+    }
+    EXPECT_EQ(bytesOf(victim), "precious");
+    EXPECT_EQ(bytesOf(pathOf(u"planted1"_s)), "precious");
+    EXPECT_FALSE(QFileInfo::exists(pathOf(u"nowhere"_s)));
+}
+
+TEST_F(SafeFileTest, ANewFileWhereNoneCanBeMadeFailsWithTheReason)
+{
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"a missing folder", pathOf(u"missing/f"_s)},
+        {"no name", QString()},
+        {"a NUL in the name", pathOf(u"a"_s) + QChar(0) + u"b"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason;
+        EXPECT_EQ(SafeFile::createContents(c.path, "x", 0600, &reason), SafeFile::NewFile::Failed);
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    EXPECT_TRUE(entries().isEmpty());
+}
+
 } // namespace
