@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,24 @@ using Platform::SafeFile;
 
 namespace {
 
+// Something an attacker may leave at a path in a shared folder.
+struct Planting {
+    const char* what;
+    std::function<bool(const QString&)> plant;
+};
+
 class SafeFileTest : public ::testing::Test {
 protected:
+    std::vector<Planting> plantings(const QString& victim) const
+    {
+        return {
+            {"a link to a file", [victim](const QString& path) { return QFile::link(victim, path); }},
+            {"a dangling link", [this](const QString& path) { return QFile::link(pathOf(u"nowhere"_s), path); }},
+            {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+            {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
+        };
+    }
+
     QString pathOf(const QString& name) const { return m_dir.filePath(name); }
 
     static QByteArray bytesOf(const QString& path)
@@ -69,18 +86,8 @@ TEST_F(SafeFileTest, RefusesLinksAndWhatIsNotARegularFileOfThisUser)
 {
     const QString victim = pathOf(u"victim"_s);
     writeBytes(victim, "precious");
-    struct Case {
-        const char* what;
-        std::function<bool(const QString&)> plant;
-    };
-    const Case cases[] = {
-        {"a link to a file", [&](const QString& path) { return QFile::link(victim, path); }},
-        {"a dangling link", [&](const QString& path) { return QFile::link(pathOf(u"nowhere"_s), path); }},
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Planting& c : plantings(victim)) {
         SCOPED_TRACE(c.what);
         const QString path = pathOf(u"planted%1"_s.arg(++n));
         ASSERT_TRUE(c.plant(path));
@@ -128,19 +135,10 @@ TEST_F(SafeFileTest, ANewFileNeverTakesTheNameOfWhatStandsThere)
 {
     const QString victim = pathOf(u"victim"_s);
     writeBytes(victim, "precious");
-    struct Case {
-        const char* what;
-        std::function<bool(const QString&)> plant;
-    };
-    const Case cases[] = {
-        {"a file of ours", [&](const QString& path) { return QFile::copy(victim, path); }},
-        {"a link to a file", [&](const QString& path) { return QFile::link(victim, path); }},
-        {"a dangling link", [&](const QString& path) { return QFile::link(pathOf(u"nowhere"_s), path); }},
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
-    };
+    std::vector<Planting> cases = plantings(victim);
+    cases.insert(cases.begin(), {"a file of ours", [&](const QString& path) { return QFile::copy(victim, path); }});
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Planting& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = pathOf(u"planted%1"_s.arg(++n));
         ASSERT_TRUE(c.plant(path));
