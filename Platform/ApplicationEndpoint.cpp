@@ -136,6 +136,7 @@ struct ApplicationEndpoint::Private {
     QString bundlePath;
     Limits limits;
     QLocalServer server;
+    QString lockPath; // of the socket listened on
     Handler handler;
     // Connections whose commands wait for a handler, in order of arrival.
     std::vector<std::shared_ptr<Connection>> waiting;
@@ -257,7 +258,15 @@ ApplicationEndpoint::ApplicationEndpoint(const QString& bundlePath, const Limits
     QObject::connect(&d->server, &QLocalServer::newConnection, &d->server, [this] { d->acceptConnections(); });
 }
 
-ApplicationEndpoint::~ApplicationEndpoint() = default;
+ApplicationEndpoint::~ApplicationEndpoint()
+{
+    // Closing removes the socket file by its name. Under the lock, a copy starting meanwhile finds
+    // this socket live or finds none, and so never loses a socket of its own to this removal.
+    if (d->server.isListening()) {
+        const ListenLock lock(d->lockPath);
+        d->server.close();
+    }
+}
 
 ApplicationEndpoint::ListenResult ApplicationEndpoint::listen()
 {
@@ -288,6 +297,7 @@ ApplicationEndpoint::ListenResult ApplicationEndpoint::listen()
     d->server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!d->server.listen(*path))
         return d->fail(u"cannot listen on "_s + *path + u": "_s + d->server.errorString());
+    d->lockPath = lockPath;
     return ListenResult::Listening;
 }
 

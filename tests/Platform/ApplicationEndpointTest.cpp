@@ -11,21 +11,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Platform;
@@ -263,6 +268,41 @@ TEST_F(ApplicationEndpointTest, StaleSocketIsReplacedAndLiveOneKept)
     EXPECT_EQ(second.listen(), ApplicationEndpoint::ListenResult::AnotherCopyRunning);
     EXPECT_TRUE(send(ScriptCommand::open({u"/still/first"_s})).has_value());
     ASSERT_TRUE(serveUntil([&] { return m_received.size() == 2; }));
+}
+
+// A copy that ends while another starts: the ending copy's close (which removes the socket file)
+// waits for the starting copy's check, during which its socket still answers; otherwise the
+// starting copy could find it dead, listen, and then lose its new socket to that removal.
+TEST_F(ApplicationEndpointTest, AnEndingCopyClosesOnlyWhileNoCopyChecksTheSocket)
+{
+    auto ending = listening();
+    const QByteArray socket = QFile::encodeName(socketPath());
+    const QByteArray lock = socket + ".lock";
+    std::atomic<bool> held = false;
+    std::atomic<bool> closing = false;
+    auto starting = std::async(std::launch::async, [&] {
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return false;
+        held = true;
+        while (!closing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+        const bool answered = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(probe);
+        ::close(fd);
+        return answered;
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    closing = true;
+    ending.reset();
+    EXPECT_TRUE(starting.get()) << "the socket answered while the starting copy held the lock";
+    EXPECT_FALSE(QFileInfo::exists(socketPath())) << "closed and removed once the lock was free";
 }
 
 TEST_F(ApplicationEndpointTest, SomethingElseAtTheSocketPathIsLeftAlone)
