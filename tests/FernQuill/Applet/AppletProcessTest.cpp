@@ -7,15 +7,18 @@
 #include "FernQuill/AppletScript.h"
 #include "Platform/Bundle.h"
 #include "Platform/Folders.h"
+#include "Platform/Log.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "PrintServerSim.h"
 #include "PrintTo.h"
 #include "SampleDocument.h"
+#include "tools/support/ProcessScan.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +211,13 @@ protected:
             m_app.kill();
             m_app.waitForFinished(5'000);
         }
+        // A copy the runner started quits after its run. The next test must not meet it: its
+        // socket goes with this test's files, and its close would take the next copy's socket.
+        const QByteArray logEntry = QByteArray(Platform::Log::kLogFileVariable) + '=' + QFile::encodeName(m_log.path());
+        for (const pid_t pid : processesStartedWith(kSample + u"/Contents/MacOS/FernQuill"_s, logEntry)) {
+            if (!QTest::qWaitFor([pid] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(pid)); }, kWaitMs))
+                ::kill(pid, SIGKILL);
+        }
     }
 
     // The runner as the launcher file's Exec line runs it; its exit code.
@@ -259,7 +269,8 @@ TEST_F(AppletRunnerTest, ADocumentIsHandedToTheRunningApplication)
     EXPECT_EQ(runApplet({writeSampleDocument(m_dir, u"b.pdf"_s)}), 0) << m_log.lines().join(u'\n').toStdString();
     ASSERT_TRUE(waitForSessions(1)) << m_log.lines().join(u'\n').toStdString();
     expectTheSavedSettings(1);
-    EXPECT_EQ(logLines(u"###### FernQuill listening"_s), 1) << "no second copy";
+    EXPECT_EQ(logLines(u"###### FernQuill listening"_s), 1) << "no second copy; the log:\n"
+                                                            << m_log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(AppletRunnerTest, AScriptThatCannotBeReadIsReportedOnceAndNothingSent)
