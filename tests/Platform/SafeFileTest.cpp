@@ -61,6 +61,21 @@ protected:
         return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     }
 
+    // Plants each at a path of its own ("planted1", ...) and lets the write try that path, which
+    // must leave the folder as it was.
+    void writeAtEachPlanting(const std::vector<Planting>& cases, const std::function<void(const QString&)>& write)
+    {
+        int n = 0;
+        for (const Planting& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString path = pathOf(u"planted%1"_s.arg(++n));
+            ASSERT_TRUE(c.plant(path));
+            const QStringList before = entries();
+            write(path);
+            EXPECT_EQ(entries(), before);
+        }
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -86,17 +101,11 @@ TEST_F(SafeFileTest, RefusesLinksAndWhatIsNotARegularFileOfThisUser)
 {
     const QString victim = pathOf(u"victim"_s);
     writeBytes(victim, "precious");
-    int n = 0;
-    for (const Planting& c : plantings(victim)) {
-        SCOPED_TRACE(c.what);
-        const QString path = pathOf(u"planted%1"_s.arg(++n));
-        ASSERT_TRUE(c.plant(path));
-        const QStringList before = entries();
+    writeAtEachPlanting(plantings(victim), [](const QString& path) {
         QString reason;
         EXPECT_FALSE(SafeFile::replaceContents(path, "evil", 0600, &reason));
         EXPECT_EQ(reason, u"not a regular file of this user"_s);
-        EXPECT_EQ(entries(), before);
-    }
+    });
     EXPECT_EQ(bytesOf(victim), "precious");
     EXPECT_FALSE(QFileInfo::exists(pathOf(u"nowhere"_s)));
 }
@@ -137,17 +146,11 @@ TEST_F(SafeFileTest, ANewFileNeverTakesTheNameOfWhatStandsThere)
     writeBytes(victim, "precious");
     std::vector<Planting> cases = plantings(victim);
     cases.insert(cases.begin(), {"a file of ours", [&](const QString& path) { return QFile::copy(victim, path); }});
-    int n = 0;
-    for (const Planting& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString path = pathOf(u"planted%1"_s.arg(++n));
-        ASSERT_TRUE(c.plant(path));
-        const QStringList before = entries();
+    writeAtEachPlanting(cases, [](const QString& path) {
         QString reason;
         EXPECT_EQ(SafeFile::createContents(path, "evil", 0600, &reason), SafeFile::NewFile::Taken);
         EXPECT_FALSE(reason.isEmpty());
-        EXPECT_EQ(entries(), before);
-    }
+    });
     EXPECT_EQ(bytesOf(victim), "precious");
     EXPECT_EQ(bytesOf(pathOf(u"planted1"_s)), "precious");
     EXPECT_FALSE(QFileInfo::exists(pathOf(u"nowhere"_s)));
