@@ -34,11 +34,11 @@ QString HandOver::writeListFile(const QDateTime& time, const QByteArray& bytes)
         const QString path = listFilePath(time.addMSecs(100 * tenth));
         QString reason;
         const SafeFile::NewFile created = SafeFile::createContents(path, bytes, 0600, &reason);
-        if (created != SafeFile::NewFile::Created)
-            Platform::Log::line(u"## "_s + path + u": "_s + reason);
         if (created == SafeFile::NewFile::Created)
             written = path;
-        else if (created == SafeFile::NewFile::Failed)
+        else
+            Platform::Log::line(u"## "_s + path + u": "_s + reason);
+        if (created == SafeFile::NewFile::Failed)
             break;
     }
     Platform::Log::line(cocoaFormat(u"writeToFile: %d"_s, int(!written.isEmpty())));
